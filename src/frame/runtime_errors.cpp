@@ -1,0 +1,63 @@
+#include "frame/runtime_errors.h"
+
+#include <atomic>
+
+#include "frame/runtime_record.h"
+
+namespace {
+
+// Translation of the system codes 0 to 39; 0 is never looked up.
+constexpr ErrorNumber kSmallCodeTable[40] = {
+    51,  75, 53, 76, 67, 70, 51, 241, 7,  241,  // 0-9
+    241, 51, 51, 51, 7,  68, 75, 74,  53, 70,   // 10-19
+    68,  71, 51, 72, 51, 72, 72, 72,  72, 72,   // 20-29
+    72,  72, 70, 70, 72, 72, 70, 75,  62, 61,   // 30-39
+};
+
+std::atomic<int> guardedCallLock{0};
+
+}  // namespace
+
+void recordError(ErrorNumber number) {
+  if (number == kNoError) number = kErrorUnspecified;
+  runtimeRecord().errorState = number;
+  if (number >= kFirstFatalError) platform::exitProcess(255);
+}
+
+ErrorNumber currentErrorState() { return runtimeRecord().errorState; }
+
+void clearErrorState() { runtimeRecord().errorState = kNoError; }
+
+ErrorNumber translateSystemError(std::uint32_t code) {
+  if (code < 40) return kSmallCodeTable[code];
+  if (code == platform::kErrorInvalidParameter) return 5;
+  if (code == platform::kErrorDiskFull) return 61;
+  return 75;
+}
+
+namespace guarded_call_detail {
+
+Guard::Guard() {
+  while (guardedCallLock.exchange(1, std::memory_order_acquire) != 0) {
+  }
+  platform::saveFloatStateAndReset(savedFloat_);
+  platform::SystemInterface& system = platform::currentSystem();
+  previousMode_ = system.setErrorMode(platform::kQuietErrorMode);
+  system.setLastError(0);
+}
+
+void restoreAfterCall(Guard& guard) {
+  platform::restoreFloatState(guard.savedFloat_);
+  guard.lastError_ = platform::currentSystem().lastError();
+  guard.afterCall_ = true;
+}
+
+std::uint32_t Guard::lastErrorAfterCall() { return lastError_; }
+
+Guard::~Guard() {
+  if (!afterCall_) platform::restoreFloatState(savedFloat_);
+  platform::currentSystem().setErrorMode(previousMode_);
+  guardedCallLock.store(0, std::memory_order_release);
+}
+
+}  // namespace guarded_call_detail

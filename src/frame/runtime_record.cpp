@@ -1,0 +1,10 @@
+#include "frame/runtime_record.h"
+
+namespace {
+thread_local RuntimeRecord fallbackRecord{};
+thread_local RuntimeRecord* installedRecord = nullptr;
+}  // namespace
+
+RuntimeRecord& runtimeRecord() { return installedRecord ? *installedRecord : fallbackRecord; }
+
+void installRuntimeRecord(RuntimeRecord* record) { installedRecord = record; }

@@ -1,0 +1,153 @@
+// The few operating-system calls nletter needs, in the terms of the Windows API that the
+// program's rules were written against: a call reports its own result, and a failure leaves
+// a Windows system error code (2 for a missing file, 32 for a sharing violation...) as the
+// thread's last-error value. The Windows build makes the real calls; the POSIX build renders
+// them with POSIX calls and maps errno to the same codes, so everything above this layer has
+// one code path.
+//
+// The calls are reached through SystemInterface so that tests can put a fake in front of the
+// real system and make any call fail with a chosen code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+using SystemHandle = std::intptr_t;
+inline constexpr SystemHandle kInvalidHandle = -1;
+
+// Windows system error codes that the POSIX rendering produces and the tests use.
+enum SystemError : std::uint32_t {
+  kErrorSuccess = 0,
+  kErrorInvalidFunction = 1,
+  kErrorFileNotFound = 2,
+  kErrorPathNotFound = 3,
+  kErrorTooManyOpenFiles = 4,
+  kErrorAccessDenied = 5,
+  kErrorInvalidHandle = 6,
+  kErrorArenaTrashed = 7,
+  kErrorNotEnoughMemory = 8,
+  kErrorInvalidBlock = 9,
+  kErrorBadEnvironment = 10,
+  kErrorWriteProtect = 19,
+  kErrorGenFailure = 31,
+  kErrorSharingViolation = 32,
+  kErrorHandleDiskFull = 39,
+  kErrorInvalidParameter = 87,
+  kErrorDiskFull = 112,
+  kErrorInvalidName = 123,
+  kErrorAlreadyExists = 183,
+  kErrorBadExeFormat = 193,
+  kErrorFilenameTooLong = 206,
+};
+
+// Access rights and sharing flags, with the Windows values.
+inline constexpr std::uint32_t kGenericRead = 0x80000000u;
+inline constexpr std::uint32_t kGenericWrite = 0x40000000u;
+
+// The error mode a guarded call runs under: no critical-error box, no missing-file box.
+inline constexpr std::uint32_t kQuietErrorMode = 0x8001u;
+
+enum class FileKind { disk, other };
+
+// File attribute bits as the Windows search reports them.
+inline constexpr std::uint32_t kAttributeReadOnly = 0x1;
+inline constexpr std::uint32_t kAttributeHidden = 0x2;
+inline constexpr std::uint32_t kAttributeSystem = 0x4;
+inline constexpr std::uint32_t kAttributeVolumeLabel = 0x8;
+inline constexpr std::uint32_t kAttributeDirectory = 0x10;
+
+// One entry of a file search: its attributes and its (long) name, zero-terminated.
+struct FoundEntry {
+  std::uint32_t attributes = 0;
+  char16_t name[512] = {};
+};
+
+struct StartedProcess {
+  SystemHandle process = kInvalidHandle;
+  SystemHandle thread = kInvalidHandle;
+  std::uint32_t processId = 0;
+};
+
+class SystemInterface {
+ public:
+  virtual ~SystemInterface() = default;
+
+  // The thread's last-error value and the process error mode.
+  virtual std::uint32_t lastError() = 0;
+  virtual void setLastError(std::uint32_t code) = 0;
+  virtual std::uint32_t setErrorMode(std::uint32_t mode) = 0;
+
+  // Opens or creates the zero-terminated name (open-or-create, normal attributes, a handle
+  // that children may inherit). Returns kInvalidHandle on failure. Opening an existing file
+  // leaves kErrorAlreadyExists as the last error, as the Windows call does.
+  virtual SystemHandle createFile(const char16_t* name, std::uint32_t access,
+                                  std::uint32_t shareMode) = 0;
+  virtual FileKind fileType(SystemHandle file) = 0;
+  // Moves the file pointer to byte 0; false on failure.
+  virtual bool seekToStart(SystemHandle file) = 0;
+  // The file's size in bytes; on failure the last error is set and the value is meaningless.
+  virtual std::uint64_t fileSize(SystemHandle file) = 0;
+  // Reads up to count bytes, looping over short reads until count bytes are moved or the end
+  // of the file is reached. *done receives the bytes moved; false on failure.
+  virtual bool readFile(SystemHandle file, void* buffer, std::size_t count, std::size_t* done) = 0;
+  virtual bool writeFile(SystemHandle file, const void* data, std::size_t count,
+                         std::size_t* done) = 0;
+  // Cuts the file at the current file pointer.
+  virtual bool truncateFile(SystemHandle file) = 0;
+  virtual bool closeHandle(SystemHandle handle) = 0;
+
+  // File search with the Windows wildcard rules, and deletion.
+  virtual SystemHandle findFirstFile(const char16_t* pattern, FoundEntry* entry) = 0;
+  virtual bool findNextFile(SystemHandle search, FoundEntry* entry) = 0;
+  virtual bool findClose(SystemHandle search) = 0;
+  virtual bool deleteFile(const char16_t* name) = 0;
+
+  // Starts the program that the first token of the writable, zero-terminated command line
+  // names, found by the system's normal search. false on failure.
+  virtual bool createProcess(char16_t* commandLine, std::uint16_t show, bool inheritHandles,
+                             StartedProcess* started) = 0;
+  // Waits without a time limit until the process has ended.
+  virtual void waitForProcess(SystemHandle process) = 0;
+  virtual bool exitCodeOfProcess(SystemHandle process, std::uint32_t* code) = 0;
+};
+
+// The real system of this build.
+SystemInterface& realSystem();
+// The system every service calls: the real one unless a test has put a fake in its place.
+SystemInterface& currentSystem();
+// Puts a fake in place of the real system (nullptr restores it). For tests only.
+void replaceSystemForTesting(SystemInterface* fake);
+
+// Ends the process at once with the given exit code: no clean-up, nothing shown.
+[[noreturn]] void exitProcess(std::uint32_t code);
+
+// Sleeps the calling thread.
+void sleepMilliseconds(std::uint32_t milliseconds);
+
+// The command line the process was started with, without any processing. On POSIX there is
+// none: the program entry composes a stand-in from argv.
+const char16_t* systemCommandLine();
+
+// The full path of the running executable, zero-terminated, the whole of it. Returns the
+// number of units written (without the terminator) into a buffer of `capacity` units, or the
+// capacity needed plus one when it does not fit, or 0 on failure.
+std::size_t executablePath(char16_t* buffer, std::size_t capacity);
+
+// The separator of folders in a path on this system.
+#ifdef _WIN32
+inline constexpr char16_t kPathSeparator = u'\\';
+#else
+inline constexpr char16_t kPathSeparator = u'/';
+#endif
+
+// Conversions through the process's ANSI code page, in the two-call style of the Windows
+// conversion calls: with no output buffer they return the number of units the result needs.
+// Both return 0 when nothing can be converted.
+std::size_t ansiToWide(const std::uint8_t* bytes, std::size_t count, char16_t* out,
+                       std::size_t capacity);
+std::size_t wideToAnsi(const char16_t* units, std::size_t count, std::uint8_t* out,
+                       std::size_t capacity);
+
+}  // namespace platform

@@ -1,0 +1,110 @@
+#include "text/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "test_support.h"
+
+namespace {
+
+std::string describe(Extended v) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.21Lg", v);
+  return buffer;
+}
+
+}  // namespace
+
+TEST(ParseNumber, DecimalTable) {
+  const Extended tenTo6 = 1000000.0L;
+  const struct {
+    std::string_view text;
+    Extended expected;
+  } rows[] = {
+      {"7", 7},       {" 7", 7},       {"\t7", 7},      {"\r\n7", 7},   {"7abc", 7},
+      {"7 8", 7},     {"7,5", 7},      {"7%", 7},       {"+7", 7},      {"-3", -3},
+      {"7.6", 7.6L},  {"7.", 7},       {"007", 7},      {"7.000", 7},   {".5", 0.5L},
+      {"+.5", 0.5L},  {"1.2.3", 1.2L}, {"1e1", 10},     {"1E1", 10},    {"1d1", 10},
+      {"1D+1", 10},   {"100e-1", 10},  {"1e", 1},       {"1e+", 1},     {"1e-", 1},
+      {"1e 2", 1},    {"1.5e3", 1500}, {"0x10", 0},     {"7.5", 7.5L},  {".05", 0.05L},
+      {"123456789012345678901234", 123456789012345678.0L * tenTo6},
+      {"1e4932", 0x1p127L},  {"1e65540", 0x1p127L}, {"1e-4934", 0},
+      {"\v7", 0},  // only space, TAB, CR and LF are blanks
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(parseNumber(B(row.text), 1), row.expected)
+        << "'" << row.text << "' gave " << describe(parseNumber(B(row.text), 1));
+  }
+}
+
+TEST(ParseNumber, TextsWithoutANumberGiveZeroAndASignKeepsItsZero) {
+  for (std::string_view text : {"", "   ", "abc", ".", "+", "+-7", "e5", "-", "-&H7"}) {
+    const Extended v = parseNumber(B(text), 1);
+    EXPECT_EQ(v, 0) << "'" << text << "'";
+    EXPECT_EQ(std::signbit(v), text.front() == '-') << "'" << text << "'";
+  }
+  EXPECT_EQ(parseNumber(B("12"), 3), 0) << "a start beyond the end";
+  EXPECT_EQ(parseNumber(B("x 42"), 2), 42);
+}
+
+TEST(ParseNumber, RadixTable) {
+  const struct {
+    std::string_view text;
+    Extended expected;
+  } rows[] = {
+      {"&H7", 7},  {"&h7", 7},  {"&7", 7},  {"&O7", 7},  {"&Q7", 7},  {"&B111", 7},  {"&o17", 15},
+      {"&HFF", 255},  {"&HFFFF", -1},  {"&HFFFF&", 65535},  {"&H0FFFF", 65535},
+      {"&HFFFF?", 65535},  {"&H8000", -32768},  {"&HFFFFFFFF", -1},  {"&HFFFFFFFF&", -1},
+      {"&HFFFFFFFF&&", 4294967295.0L},  {"&H0FFFFFFFF", 4294967295.0L},  {"&H10000", 65536},
+      {"&H0FFFFFFFFFFFFFFFF", -1},  {"&HFFFFFFFFFFFFFFFF?", 0},  {"&H1FFFFFFFFFFFFFFFF", 0},
+      {"&HFFFFFFFFFFFFFFFF", -1},  {"&H7FFFFFFFFFFFFFFF?", 9223372036854775807.0L},
+      {"&", 0},  {"&H", 0},  {"&HG", 0},  {"&8", 0},  {"& 7", 0},  {"&H-7", 0},  {"&H7.5", 7},
+      {"  &H10", 16},  {"&B2", 0},  {"&HZZ", 0},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(parseNumber(B(row.text), 1), row.expected)
+        << "'" << row.text << "' gave " << describe(parseNumber(B(row.text), 1));
+  }
+}
+
+TEST(FormatNumber, Table) {
+  const struct {
+    Extended value;
+    const char* expected;
+  } rows[] = {
+      {7, "7"},  {-1, "-1"},  {0, "0"},  {-0.0L, "0"},  {2147483647, "2147483647"},
+      {-2147483648.0L, "-2147483648"},  {100000, "100000"},  {999999999999999, "999999999999999"},
+      {1e15L, "1E+15"},  {1234567890123456, "1.23456789012346E+15"},  {0.5L, ".5"},
+      {-0.25L, "-.25"},  {123.5L, "123.5"},  {1e-15L, ".000000000000001"},  {1e-16L, "1E-16"},
+      {1.5e-20L, "1.5E-20"},  {INFINITY, "9.99999999999999E+998"},
+      {-INFINITY, "-9.99999999999999E+998"},  {NAN, "0"},  {0x1p-16440L, "0"},
+      {0x1p127L, "1.70141183460469E+38"},  {12, "12"},  {-3, "-3"},
+      {999999999999999.5L, "1E+15"},  {0.1L, ".1"},  {7.6L, "7.6"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(str(formatNumber(row.value)), row.expected) << describe(row.value);
+  }
+}
+
+TEST(FormatNumber, EighteenDigitsAgreeWithAnExactReference) {
+  // glibc's printf converts long double exactly and rounds to nearest even, so its first 18
+  // digits are the reference for ours, across the whole range of normal values.
+  std::mt19937_64 random(2026);
+  for (int round = 0; round < 200000; ++round) {
+    const std::uint64_t significand = random() | (1ull << 63);
+    const int exponent = static_cast<int>(random() % 32765) - 16382 - 63;
+    const Extended value = std::ldexp(static_cast<Extended>(significand), exponent);
+    if (!std::isnormal(value)) continue;
+    char reference[64];
+    std::snprintf(reference, sizeof reference, "%.17Le", value);
+    std::string digits = std::string(1, reference[0]) + std::string(reference + 2, 17);
+    const int referenceExponent = std::atoi(std::strchr(reference, 'e') + 1) + 1;
+    const DecimalDigits ours = significantDigits18(value);
+    ASSERT_EQ(std::string(ours.digits), digits) << reference;
+    ASSERT_EQ(ours.exponent, referenceExponent) << reference;
+  }
+}

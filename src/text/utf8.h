@@ -1,0 +1,32 @@
+// nletter's own UTF-8 codec, the same on every build so that a dictionary gives the same words
+// everywhere. Decoding turns every well-formed sequence into its code point (a surrogate pair
+// above U+FFFF) and each maximal ill-formed subsequence into one U+FFFD; nothing is dropped,
+// a byte-order mark stays U+FEFF. Encoding turns an unpaired surrogate into U+FFFD.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace utf8 {
+
+inline constexpr char16_t kReplacement = 0xFFFD;
+
+// The number of UTF-16 units that decoding `count` bytes gives.
+std::size_t decodedLength(const std::uint8_t* bytes, std::size_t count);
+// Decodes into `out`, which has room for decodedLength units; returns the units written.
+std::size_t decode(const std::uint8_t* bytes, std::size_t count, char16_t* out);
+
+// The number of bytes that encoding `count` units gives.
+std::size_t encodedLength(const char16_t* units, std::size_t count);
+std::size_t encode(const char16_t* units, std::size_t count, std::uint8_t* out);
+
+// Whether the bytes are well-formed UTF-8 throughout, so that decoding and encoding them
+// again gives them back unchanged.
+bool isWellFormed(const std::uint8_t* bytes, std::size_t count);
+
+// The bytes that decoding and encoding again gives: well-formed sequences unchanged, each
+// maximal ill-formed subsequence as EF BF BD.
+std::size_t repairedLength(const std::uint8_t* bytes, std::size_t count);
+std::size_t repair(const std::uint8_t* bytes, std::size_t count, std::uint8_t* out);
+
+}  // namespace utf8

@@ -1,0 +1,31 @@
+// A stand-in for the text editor in black-box tests. It appends one line to the file named by
+// NLETTER_EDITOR_LOG: its arguments, each between < and >, then the size of each file they
+// name (or -1). It then sleeps NLETTER_EDITOR_SLEEP_MS milliseconds, and exits with the code
+// in NLETTER_EDITOR_EXIT (default 3), so tests can see that nletter waited and ignored it.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+int main(int argc, char** argv) {
+  const char* log = std::getenv("NLETTER_EDITOR_LOG");
+  if (log) {
+    std::ofstream out(log, std::ios::app | std::ios::binary);
+    for (int i = 1; i < argc; ++i) out << '<' << argv[i] << '>';
+    out << " sizes";
+    for (int i = 1; i < argc; ++i) {
+      std::error_code error;
+      const auto size = std::filesystem::file_size(argv[i], error);
+      out << ' ' << (error ? -1 : static_cast<long long>(size));
+    }
+    out << '\n';
+  }
+  if (const char* sleep = std::getenv("NLETTER_EDITOR_SLEEP_MS")) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(sleep)));
+  }
+  const char* code = std::getenv("NLETTER_EDITOR_EXIT");
+  return code ? std::atoi(code) : 3;
+}
