@@ -28,6 +28,13 @@ class BasicText {
   // A text of `count` units whose contents the caller fills in. Records nothing: an empty
   // text comes back (and *ok is false) when the memory cannot be obtained.
   static BasicText uninitialized(std::size_t count, bool* ok);
+  // A copy of `count` units that records nothing: the empty text when there is no memory.
+  static BasicText quietCopy(const Unit* units, std::size_t count) {
+    bool ok;
+    BasicText text = uninitialized(count, &ok);
+    for (std::size_t i = 0; ok && i < count; ++i) text.units_[i] = units[i];
+    return text;
+  }
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }

@@ -1,0 +1,109 @@
+#include "extraction/output_text.h"
+
+#include <cstring>
+
+#include "frame/program_location.h"
+#include "frame/runtime_errors.h"
+#include "text/number_text.h"
+#include "text/random_numbers.h"
+#include "text/utf8.h"
+
+void shuffleWords(WordList& words) {
+  const std::size_t count = words.count();
+  if (count == 0) return;
+  const std::int32_t last = static_cast<std::int32_t>(count - 1);
+  // The draws do not depend on the words, so the partners of the next steps are known in
+  // advance; fetching their records early hides the cache misses of the random accesses.
+  constexpr std::size_t kAhead = 16;
+  std::size_t partners[kAhead];
+  const std::size_t primed = count < kAhead ? count : kAhead;
+  for (std::size_t k = 0; k < primed; ++k) {
+    partners[k] = static_cast<std::size_t>(randomInRange(last, 0));
+    __builtin_prefetch(words.records() + partners[k], 1);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t slot = i % kAhead;
+    const std::size_t partner = partners[slot];
+    if (i + kAhead < count) {
+      partners[slot] = static_cast<std::size_t>(randomInRange(last, 0));
+      __builtin_prefetch(words.records() + partners[slot], 1);
+    }
+    words.exchange(i, partner);
+  }
+}
+
+WideText joinTexts(const WordList& words, const WideText& separator) {
+  const std::size_t count = words.count();
+  if (count == 0) return {};
+  std::size_t total = separator.size() * (count - 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto bytes = words.elementBytes(i);
+    total += utf8::decodedLength(bytes.data(), bytes.size());
+  }
+  bool ok;
+  WideText joined = WideText::uninitialized(total, &ok);
+  if (!ok) {
+    recordError(kErrorOutOfMemory);
+    return {};
+  }
+  char16_t* out = joined.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) {
+      std::memcpy(out, separator.data(), separator.size() * sizeof(char16_t));
+      out += separator.size();
+    }
+    const auto bytes = words.elementBytes(i);
+    out += utf8::decode(bytes.data(), bytes.size(), out);
+  }
+  return joined;
+}
+
+ByteText encodeJoinedWords(const WordList& words) {
+  const std::size_t count = words.count();
+  if (count == 0) return {};
+  // A well-formed word comes back from decoding and encoding unchanged and is copied as it
+  // stands; only a word with ill-formed bytes needs its repair.
+  std::size_t total = count - 1;
+  bool allWellFormed = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto bytes = words.elementBytes(i);
+    if (utf8::isWellFormed(bytes.data(), bytes.size())) {
+      total += bytes.size();
+    } else {
+      allWellFormed = false;
+      total += utf8::repairedLength(bytes.data(), bytes.size());
+    }
+  }
+  bool ok;
+  ByteText encoded = ByteText::uninitialized(total, &ok);
+  if (!ok) {
+    recordError(kErrorOutOfMemory);
+    return {};
+  }
+  std::uint8_t* out = encoded.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) *out++ = '\n';
+    const auto bytes = words.elementBytes(i);
+    if (allWellFormed || utf8::isWellFormed(bytes.data(), bytes.size())) {
+      std::memcpy(out, bytes.data(), bytes.size());
+      out += bytes.size();
+    } else {
+      out += utf8::repair(bytes.data(), bytes.size(), out);
+    }
+  }
+  return encoded;
+}
+
+ByteText dictionaryTag(const WideText& dictionaryPath) {
+  const std::int32_t stop = findText(dictionaryPath, wideText(u"."), -1);
+  const WideText stem = stop == 0 ? dictionaryPath : sliceText(dictionaryPath, 1, stop - 1);
+  return tailText(narrowAnsi(stem), 3);
+}
+
+WideText outputPath(std::int32_t n, const ByteText& tag) {
+  WideText path = programFolder();
+  path = concatText(path, widenAnsi(formatNumber(n)));
+  path = concatText(path, widenAnsi(byteText("_letter_words")));
+  path = concatText(path, widenAnsi(tag));
+  return concatText(path, widenAnsi(byteText(".txt")));
+}

@@ -1,0 +1,151 @@
+#include "extraction/output_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "extraction/word_selection.h"
+#include "frame/program_location.h"
+#include "frame/runtime_errors.h"
+#include "frame/runtime_memory.h"
+#include "test_support.h"
+#include "text/random_numbers.h"
+
+namespace {
+
+// A dictionary holding the given words after a header line.
+std::string dictionaryOf(const std::vector<std::string>& list) {
+  std::string bytes = "header\n";
+  for (const std::string& word : list) bytes += word + "\n";
+  return bytes;
+}
+
+std::vector<std::string> shuffledFromStart(const std::vector<std::string>& list, int n) {
+  const ByteText dictionary = B(dictionaryOf(list));
+  WordList words = selectWords(dictionary, n);
+  setGeneratorState(kGeneratorStartState);
+  shuffleWords(words);
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < words.count(); ++i) out.push_back(str(encodeUtf8(words.element(i))));
+  return out;
+}
+
+using Strings = std::vector<std::string>;
+
+}  // namespace
+
+TEST(ShuffleWords, TheFixedOrderFromTheStartState) {
+  EXPECT_EQ(shuffledFromStart({"ant", "bee", "cow"}, 3), (Strings{"bee", "ant", "cow"}));
+  EXPECT_EQ(shuffledFromStart({"ant", "bee", "cow", "doe"}, 3), (Strings{"ant", "doe", "cow", "bee"}));
+  EXPECT_EQ(shuffledFromStart({"ant", "bee", "cow", "doe", "elk"}, 3),
+            (Strings{"doe", "bee", "cow", "elk", "ant"}));
+  EXPECT_EQ(shuffledFromStart({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 1),
+            (Strings{"1", "3", "5", "4", "6", "9", "8", "7", "2", "0"}));
+  EXPECT_EQ(shuffledFromStart({"ant", "bee"}, 3), (Strings{"ant", "bee"}));
+  EXPECT_EQ(shuffledFromStart({"ant"}, 3), (Strings{"ant"}));
+}
+
+TEST(ShuffleWords, OneDrawPerWord) {
+  for (int count : {0, 1, 2, 17, 40}) {
+    std::vector<std::string> list;
+    for (int i = 0; i < count; ++i) list.push_back("w" + std::to_string(100 + i));
+    const ByteText dictionary = B(dictionaryOf(list));
+    WordList words = selectWords(dictionary, 4);
+    setGeneratorState(kGeneratorStartState);
+    shuffleWords(words);
+    const std::uint32_t after = generatorState();
+    setGeneratorState(kGeneratorStartState);
+    for (int i = 0; i < count; ++i) randomInRange(0, 0);
+    EXPECT_EQ(after, generatorState()) << count << " words";
+  }
+  setGeneratorState(kGeneratorStartState);
+}
+
+TEST(ShuffleWords, LongListMatchesThePlainAlgorithm) {
+  // The look-ahead of the shuffle must not change which partner each step takes.
+  std::vector<std::string> list;
+  for (int i = 0; i < 1000; ++i) list.push_back(std::to_string(1000 + i));
+  std::vector<std::string> expected = list;
+  setGeneratorState(kGeneratorStartState);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    std::swap(expected[i], expected[static_cast<std::size_t>(randomInRange(999, 0))]);
+  }
+  EXPECT_EQ(shuffledFromStart(list, 4), expected);
+}
+
+TEST(JoinTexts, SeparatorsOnlyBetweenWords) {
+  const ByteText dictionary = B("h\ncat\ndog\n");
+  EXPECT_EQ(str(joinTexts(selectWords(dictionary, 3), W(u"\n"))), u"cat\ndog");
+  EXPECT_EQ(str(joinTexts(selectWords(dictionary, 3), W(u", "))), u"cat, dog");
+  const ByteText one = B("h\ncat\n");
+  EXPECT_EQ(str(joinTexts(selectWords(one, 3), W(u"\n"))), u"cat");
+  EXPECT_TRUE(joinTexts(selectWords(one, 9), W(u"\n")).empty());
+}
+
+TEST(EncodeJoinedWords, IsTheEncodingOfTheJoinedText) {
+  const struct {
+    std::string dictionary;
+    int n;
+    std::string expected;
+  } rows[] = {
+      {"h\ncat\ndog\n", 3, "cat\ndog"},
+      {"h\ncat\r\ndog\r\n", 4, "cat\r\ndog\r"},
+      {"h\ncaf\xC3\xA9\n", 4, "caf\xC3\xA9"},
+      {"h\nab\xFF\n\xC3\n", 3, "ab\xEF\xBF\xBD"},
+      {"h\nab\xFF\nabc\n", 3, "ab\xEF\xBF\xBD\nabc"},
+      {"h\n", 3, ""},
+  };
+  for (const auto& row : rows) {
+    const ByteText dictionary = B(row.dictionary);
+    const WordList words = selectWords(dictionary, row.n);
+    EXPECT_EQ(str(encodeJoinedWords(words)), row.expected) << testing::PrintToString(row.dictionary);
+    EXPECT_EQ(encodeJoinedWords(words), encodeUtf8(joinTexts(words, W(u"\n"))));
+  }
+}
+
+TEST(EncodeJoinedWords, OutOfMemoryRecords7AndGivesTheEmptyText) {
+  const ByteText dictionary = B("h\ncat\ndog\n");
+  const WordList words = selectWords(dictionary, 3);
+  clearErrorState();
+  failAllocationForTesting(1);
+  const ByteText encoded = encodeJoinedWords(words);
+  failAllocationForTesting(0);
+  EXPECT_TRUE(encoded.empty());
+  EXPECT_EQ(currentErrorState(), 7);
+  clearErrorState();
+}
+
+TEST(DictionaryTag, LastThreeBytesBeforeTheLastFullStop) {
+  const char16_t s = platform::kPathSeparator;
+  const auto path = [s](std::u16string text) {
+    for (char16_t& c : text) {
+      if (c == u'\\') c = s;
+    }
+    return W(text);
+  };
+  const auto tag = [&](std::u16string text) { return str(dictionaryTag(path(text))); };
+  const std::string sep(1, static_cast<char>(s));
+  EXPECT_EQ(tag(u"C:\\Words\\LEX19.txt"), "X19");
+  EXPECT_EQ(tag(u"D:\\abc6.txt"), "bc6");
+  EXPECT_EQ(tag(u"C:\\a.b\\xyz.txt"), "xyz");
+  EXPECT_EQ(tag(u"C:\\x\\ab.txt"), sep + "ab");
+  EXPECT_EQ(tag(u"C:\\my.dicts\\words"), sep + "my");
+  // The stem of this one is "C:\x\" (all before the full stop), so its last 3 bytes end
+  // with the separator.
+  EXPECT_EQ(tag(u"C:\\x\\.txt"), sep + "x" + sep);
+  EXPECT_EQ(tag(u"words"), "rds") << "no full stop: the whole path";
+  EXPECT_EQ(tag(u"ab"), "ab");
+  EXPECT_EQ(tag(u""), "");
+  EXPECT_EQ(tag(u"C:\\x\\\x4E2D\x6587\x5B57.txt"), "???");
+}
+
+TEST(OutputPath, ProgramFolderThenTheName) {
+  const std::u16string folder = str(programFolder());
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), platform::kPathSeparator);
+  EXPECT_EQ(str(outputPath(3, B("X19"))), folder + u"3_letter_wordsX19.txt");
+  EXPECT_EQ(str(outputPath(12, B("X19"))), folder + u"12_letter_wordsX19.txt");
+  EXPECT_EQ(str(outputPath(-3, B("X19"))), folder + u"-3_letter_wordsX19.txt");
+  EXPECT_EQ(str(outputPath(5, B(""))), folder + u"5_letter_words.txt");
+}
