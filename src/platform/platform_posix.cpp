@@ -124,6 +124,16 @@ bool nextMatch(Search& search, FoundEntry* entry) {
   return false;
 }
 
+// A handle opened without write access refuses writes with access denied, as on Windows.
+bool refusesWrites(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
+    failWith(kErrorAccessDenied);
+    return true;
+  }
+  return false;
+}
+
 bool isRunnableFile(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -289,6 +299,8 @@ class PosixSystem final : public SystemInterface {
   bool writeFile(SystemHandle file, const void* data, std::size_t count, std::size_t* done) override {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     std::size_t moved = 0;
+    *done = 0;
+    if (refusesWrites(static_cast<int>(file))) return false;
     while (moved < count) {
       const ssize_t n = write(static_cast<int>(file), bytes + moved, count - moved);
       if (n < 0) {
@@ -305,6 +317,7 @@ class PosixSystem final : public SystemInterface {
 
   bool truncateFile(SystemHandle file) override {
     const int fd = static_cast<int>(file);
+    if (refusesWrites(fd)) return false;
     const off_t position = lseek(fd, 0, SEEK_CUR);
     if (position < 0 || ftruncate(fd, position) != 0) {
       failWithErrno(errno);

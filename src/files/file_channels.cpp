@@ -1,0 +1,220 @@
+#include "files/file_channels.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "frame/runtime_errors.h"
+#include "frame/runtime_memory.h"
+#include "frame/spin_lock.h"
+
+namespace {
+
+struct Channel {
+  FileNumber number;
+  platform::SystemHandle handle;
+  platform::FileKind kind;
+  TransferMode mode;
+  Channel* older;
+};
+
+// The table: newest channel first. Lock order: the number lock, then the table lock, then the
+// guarded call's own lock; the table lock is never held across a system call.
+Channel* newest = nullptr;
+std::int16_t counter = 0;
+SpinLock numberLock;
+SpinLock tableLock;
+
+Channel* find(FileNumber number) {
+  std::lock_guard<SpinLock> guard(tableLock);
+  for (Channel* c = newest; c; c = c->older) {
+    if (c->number == number) return c;
+  }
+  return nullptr;
+}
+
+void insert(Channel* channel) {
+  std::lock_guard<SpinLock> guard(tableLock);
+  channel->older = newest;
+  newest = channel;
+}
+
+void remove(Channel* channel) {
+  std::lock_guard<SpinLock> guard(tableLock);
+  for (Channel** link = &newest; *link; link = &(*link)->older) {
+    if (*link == channel) {
+      *link = channel->older;
+      return;
+    }
+  }
+}
+
+bool holdsWildcard(const WideText& name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == u'*' || name[i] == u'?') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+FileNumber nextFreeFileNumber() {
+  std::lock_guard<SpinLock> guard(numberLock);
+  // With every number in use this would turn for ever; a run opens two channels at most,
+  // so the search simply stops after one full turn and hands out the number it reached.
+  for (int turn = 0; turn < 32767; ++turn) {
+    counter = counter >= 32767 ? 1 : static_cast<std::int16_t>(counter + 1);
+    if (!find(counter)) break;
+  }
+  return counter;
+}
+
+void openFile(FileNumber number, const WideText& name, const OpenRequest& request) {
+  std::lock_guard<SpinLock> guard(numberLock);
+  if (name.empty() || name.size() > kLongestFileName || holdsWildcard(name)) {
+    recordError(kErrorBadFileName);
+    return;
+  }
+  if (number < 0) {
+    recordError(kErrorBadFileNumber);
+    return;
+  }
+  if (find(number)) {
+    recordError(kErrorFileAlreadyOpen);
+    return;
+  }
+  auto* channel = static_cast<Channel*>(allocateMemory(sizeof(Channel)));
+  char16_t zeroTerminated[kLongestFileName + 1];
+  if (!channel) {
+    recordError(kErrorOutOfMemory);
+    return;
+  }
+  *channel = Channel{number, platform::kInvalidHandle, platform::FileKind::other, request.mode, nullptr};
+  insert(channel);
+  std::memcpy(zeroTerminated, name.data(), name.size() * sizeof(char16_t));
+  zeroTerminated[name.size()] = 0;
+
+  platform::SystemInterface& system = platform::currentSystem();
+  std::uint32_t access = request.access;
+  // Success is judged by the handle alone: opening an existing file leaves a last error.
+  auto opened = guardedSystemCall([&] { return system.createFile(zeroTerminated, access, request.shareMode); });
+  if (opened.result == platform::kInvalidHandle && request.readOnlyFallback &&
+      (access & platform::kGenericWrite)) {
+    access &= ~platform::kGenericWrite;
+    opened = guardedSystemCall([&] { return system.createFile(zeroTerminated, access, request.shareMode); });
+  }
+  ErrorNumber failure = kNoError;
+  if (opened.result == platform::kInvalidHandle) {
+    failure = opened.code ? opened.error : kErrorUnspecified;
+  } else {
+    channel->handle = opened.result;
+    channel->kind = guardedSystemCall([&] { return system.fileType(channel->handle); }).result;
+    const auto moved = guardedSystemCall([&] { return system.seekToStart(channel->handle); });
+    if (moved.failed) failure = moved.error;
+  }
+  if (failure != kNoError) {
+    remove(channel);
+    if (channel->handle != platform::kInvalidHandle) {
+      guardedSystemCall([&] { return system.closeHandle(channel->handle); });
+    }
+    releaseMemory(channel);
+    recordError(failure);
+  }
+}
+
+std::uint64_t fileLength(FileNumber number) {
+  Channel* channel = find(number);
+  if (!channel) {
+    recordError(kErrorBadFileNumber);
+    return 0;
+  }
+  if (channel->kind != platform::FileKind::disk) return 0;
+  platform::SystemInterface& system = platform::currentSystem();
+  const auto size = guardedSystemCall([&] { return system.fileSize(channel->handle); });
+  if (size.failed) {
+    recordError(size.error);
+    return 0;
+  }
+  return size.result;
+}
+
+ByteText readBytes(FileNumber number, std::uint64_t count) {
+  Channel* channel = find(number);
+  if (!channel) {
+    recordError(kErrorBadFileNumber);
+    return {};
+  }
+  if (channel->mode != TransferMode::binary) {
+    recordError(kErrorBadFileMode);
+    return {};
+  }
+  if (count == 0) return {};
+  if (count > SIZE_MAX) {
+    recordError(kErrorOutOfMemory);
+    return {};
+  }
+  bool ok;
+  ByteText bytes = ByteText::uninitialized(static_cast<std::size_t>(count), &ok);
+  if (!ok) {
+    recordError(kErrorOutOfMemory);
+    return {};
+  }
+  platform::SystemInterface& system = platform::currentSystem();
+  std::size_t done = 0;
+  const auto read = guardedSystemCall(
+      [&] { return system.readFile(channel->handle, bytes.data(), bytes.size(), &done); });
+  if (read.failed) {
+    recordError(read.error);
+    return {};
+  }
+  if (done == 0) return {};
+  bytes.shorten(done);
+  return bytes;
+}
+
+void writeBytes(FileNumber number, const ByteText& data) {
+  Channel* channel = find(number);
+  if (!channel) {
+    recordError(kErrorBadFileNumber);
+    return;
+  }
+  if (channel->mode != TransferMode::binary) {
+    recordError(kErrorBadFileMode);
+    return;
+  }
+  if (data.empty()) return;
+  platform::SystemInterface& system = platform::currentSystem();
+  std::size_t done = 0;
+  const auto written = guardedSystemCall(
+      [&] { return system.writeFile(channel->handle, data.data(), data.size(), &done); });
+  if (written.failed) recordError(written.error);
+}
+
+void cutFileHere(FileNumber number) {
+  Channel* channel = find(number);
+  if (!channel) {
+    recordError(kErrorBadFileNumber);
+    return;
+  }
+  if (channel->kind != platform::FileKind::disk) return;
+  platform::SystemInterface& system = platform::currentSystem();
+  const auto cut = guardedSystemCall([&] { return system.truncateFile(channel->handle); });
+  if (cut.failed) recordError(cut.error);
+}
+
+void closeFile(FileNumber number) {
+  Channel* channel = find(number);
+  if (!channel) return;
+  remove(channel);
+  platform::SystemInterface& system = platform::currentSystem();
+  const platform::SystemHandle handle = channel->handle;
+  const auto closed = guardedSystemCall([&] { return system.closeHandle(handle); });
+  releaseMemory(channel);
+  if (closed.failed) recordError(closed.error);
+}
+
+bool isFileOpenForTesting(FileNumber number) { return find(number) != nullptr; }
+
+void resetFileChannelsForTesting(std::int16_t start) {
+  while (newest) closeFile(newest->number);
+  counter = start;
+}

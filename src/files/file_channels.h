@@ -1,0 +1,45 @@
+// Files by number. A caller takes a free FileNumber, opens a file under it, reads or writes
+// through the number, and closes it. Every failure records an ErrorNumber and the operation
+// gives its empty or zero result.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "text/text.h"
+
+using FileNumber = std::int16_t;
+
+enum class TransferMode { binary, text };
+
+struct OpenRequest {
+  TransferMode mode = TransferMode::binary;
+  std::uint32_t access = platform::kGenericRead | platform::kGenericWrite;
+  std::uint32_t shareMode = 0;  // no other open of the file while the channel is open
+  bool readOnlyFallback = true;  // retry with read access alone when write access is refused
+  std::int32_t recordLength = 128;
+};
+
+// The longest name openFile accepts, in UTF-16 units.
+inline constexpr std::size_t kLongestFileName = 255;
+
+// A number no open channel uses, from a counter that runs 1 to 32767 and wraps.
+FileNumber nextFreeFileNumber();
+// Opens or creates the file. Errors: 64 for an empty name, one with '*' or '?', or one longer
+// than 255 units (nothing is opened: a cut name would name another file); 52 for a negative
+// number; 55 for a number already open; 7 without memory; the translated system error.
+void openFile(FileNumber number, const WideText& name, const OpenRequest& request = {});
+// The length in bytes; 0 for a device or pipe, and after a failure.
+std::uint64_t fileLength(FileNumber number);
+// Up to `count` bytes from the file pointer on; fewer at the end of the file. A count that
+// cannot be held in memory records 7 and gives the empty text.
+ByteText readBytes(FileNumber number, std::uint64_t count);
+void writeBytes(FileNumber number, const ByteText& data);
+// Cuts the file at the file pointer, so that nothing of an older, longer content stays
+// behind what was just written.
+void cutFileHere(FileNumber number);
+void closeFile(FileNumber number);
+
+// For tests: whether a number is open, and a fresh table with the counter at a given value.
+bool isFileOpenForTesting(FileNumber number);
+void resetFileChannelsForTesting(std::int16_t counter = 0);

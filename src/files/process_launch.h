@@ -1,0 +1,12 @@
+// Starts another program from a command line, as the system's own search finds it.
+#pragma once
+
+#include <cstdint>
+
+#include "text/text.h"
+
+// Starts the program that the command's first token names. With `wait`, returns when it has
+// ended, with its exit code; without, at once with its process identifier. 0 after a failure,
+// whose translated system error is recorded (53 when the program cannot be found). The whole
+// command reaches the system: a cut command would open another file than the one named.
+std::int32_t launchProgram(const WideText& command, std::uint16_t show, bool wait, bool inherit);

@@ -1,0 +1,110 @@
+#include "files/process_launch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "frame/program_location.h"
+#include "frame/runtime_errors.h"
+#include "test_support.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The stand-in editor is built beside the tests.
+std::u16string fakeEditor() {
+#ifdef _WIN32
+  return str(programFolder()) + u"fake_editor.exe";
+#else
+  return str(programFolder()) + u"fake_editor";
+#endif
+}
+
+void setEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+  _putenv_s(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
+}
+
+class LaunchProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    clearErrorState();
+    setEnvironment("NLETTER_EDITOR_LOG", (folder / "editor.log").string());
+    setEnvironment("NLETTER_EDITOR_EXIT", "7");
+    setEnvironment("NLETTER_EDITOR_SLEEP_MS", "0");
+  }
+  ScratchFolder folder;
+};
+
+}  // namespace
+
+TEST_F(LaunchProgram, WaitsForTheProgramAndGivesItsExitCode) {
+  const fs::path file = folder / "My Words.txt";
+  writeWholeFile(file, "abc");
+  const std::u16string command = u"\"" + fakeEditor() + u"\" \"" + str(widePath(file)) + u"\"";
+  EXPECT_EQ(launchProgram(W(command), 1, true, false), 7);
+  EXPECT_EQ(readWholeFile(folder / "editor.log"), "<" + file.string() + "> sizes 3\n");
+  EXPECT_EQ(currentErrorState(), 0);
+}
+
+TEST_F(LaunchProgram, AMissingProgramIs53AndNothingWaits) {
+  EXPECT_EQ(launchProgram(W(u"nletter-no-such-editor-here \"x.txt\""), 1, true, false), 0);
+  EXPECT_EQ(currentErrorState(), 53);
+  EXPECT_FALSE(fs::exists(folder / "editor.log"));
+}
+
+TEST_F(LaunchProgram, ALongCommandReachesTheProgramWhole) {
+  const std::string longArgument(400, 'w');
+  const std::u16string command = u"\"" + fakeEditor() + u"\" " + std::u16string(longArgument.begin(), longArgument.end());
+  EXPECT_EQ(launchProgram(W(command), 1, true, false), 7);
+  EXPECT_EQ(readWholeFile(folder / "editor.log"), "<" + longArgument + "> sizes -1\n");
+}
+
+#ifndef _WIN32
+TEST_F(LaunchProgram, WithoutWaitingGivesTheProcessIdentifierAtOnce) {
+  setEnvironment("NLETTER_EDITOR_SLEEP_MS", "30000");
+  const std::int32_t pid = launchProgram(W(u"\"" + fakeEditor() + u"\""), 1, false, false);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(kill(pid, 0), 0) << "the program is still running";
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+TEST_F(LaunchProgram, FindsTheProgramOnThePathWhateverItsCase) {
+  fs::create_directory(folder / "bin");
+  fs::copy_file(fs::path(fakeEditor()), folder / "bin" / "scite");
+  const std::string previous = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setEnvironment("PATH", (folder / "bin").string() + ":" + previous);
+  const std::int32_t code = launchProgram(W(u"SciTE \"a b.txt\""), 1, true, false);
+  setEnvironment("PATH", previous);
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(readWholeFile(folder / "editor.log"), "<a b.txt> sizes -1\n");
+}
+
+TEST_F(LaunchProgram, AFileThatIsNoProgram) {
+  writeWholeFile(folder / "notes", "just text");
+  fs::permissions(folder / "notes", fs::perms::owner_all);
+  EXPECT_EQ(launchProgram(W(u"\"" + str(widePath(folder / "notes")) + u"\""), 1, true, false), 0);
+  EXPECT_EQ(currentErrorState(), 75);
+  clearErrorState();
+  writeWholeFile(folder / "plain", "x");
+  fs::permissions(folder / "plain", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(launchProgram(W(u"\"" + str(widePath(folder / "plain")) + u"\""), 1, true, false), 0);
+  EXPECT_EQ(currentErrorState(), 70);
+}
+
+TEST_F(LaunchProgram, AProgramKilledBySignalGivesTheShellsCode) {
+  const std::u16string command = u"/bin/sh -c \"kill -9 $$\"";
+  EXPECT_EQ(launchProgram(W(command), 1, true, false), 128 + 9);
+}
+#endif
