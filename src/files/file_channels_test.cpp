@@ -41,6 +41,15 @@ void makeReadOnly(const fs::path& path) {
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
+// Whether the system refuses write access to a read-only file. Wine run by root does not:
+// it hands the open to the host, where root may write anything.
+bool systemEnforcesReadOnly(const fs::path& path) {
+  const auto handle = platform::realSystem().createFile(str(widePath(path)).c_str(), platform::kGenericWrite, 7);
+  if (handle == platform::kInvalidHandle) return true;
+  platform::realSystem().closeHandle(handle);
+  return false;
+}
+
 }  // namespace
 
 TEST_F(FileChannels, NumbersRotateAndSkipOpenOnes) {
@@ -98,6 +107,7 @@ TEST_F(FileChannels, AReadOnlyFileOpensForReadingAndRefusesWrites) {
   const fs::path path = folder / "locked.txt";
   writeWholeFile(path, "kept");
   makeReadOnly(path);
+  if (!systemEnforcesReadOnly(path)) GTEST_SKIP() << "this system lets the user write read-only files";
   const FileNumber number = open(path);
   EXPECT_EQ(currentErrorState(), 0) << "the open falls back to read access";
   EXPECT_EQ(str(readBytes(number, 4)), "kept");

@@ -68,11 +68,12 @@ TEST_F(DeleteMatchingFiles, AFolderPatternTakesItsOrdinaryFilesOnly) {
 }
 
 TEST_F(DeleteMatchingFiles, WildcardsMatchByTheWindowsRules) {
-  for (const char* name : {"a.tmp", "b.tmp", "c.tmpx", "d.TMP", "ab.txt"}) make(name);
+  // (Windows also matches the short 8.3 names, so "c.tmpx" would match "*.tmp" there.)
+  for (const char* name : {"a.tmp", "b.tmp", "c.tmq", "ab.txt"}) make(name);
   deleteMatchingFiles(pattern("*.tmp"));
   EXPECT_FALSE(has("a.tmp"));
   EXPECT_FALSE(has("b.tmp"));
-  EXPECT_TRUE(has("c.tmpx"));
+  EXPECT_TRUE(has("c.tmq"));
   deleteMatchingFiles(pattern("a?.txt"));
   EXPECT_FALSE(has("ab.txt"));
   EXPECT_EQ(currentErrorState(), 0);
@@ -81,6 +82,12 @@ TEST_F(DeleteMatchingFiles, WildcardsMatchByTheWindowsRules) {
 TEST_F(DeleteMatchingFiles, AReadOnlyMatchStopsTheDeletionWith70) {
   make("only.tmp");
   makeReadOnly(folder / "only.tmp");
+#ifdef _WIN32
+  // Wine run by root deletes read-only files; a real Windows refuses.
+  if (!(GetFileAttributesW((folder / "only.tmp").c_str()) & FILE_ATTRIBUTE_READONLY)) {
+    GTEST_SKIP() << "the read-only attribute did not take";
+  }
+#endif
   deleteMatchingFiles(pattern("only.tmp"));
   EXPECT_EQ(currentErrorState(), 70);
   EXPECT_TRUE(has("only.tmp"));

@@ -1,0 +1,191 @@
+// The real Windows calls.
+#include <windows.h>
+
+#include <climits>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+HANDLE asHandle(SystemHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+SystemHandle fromHandle(HANDLE handle) { return reinterpret_cast<SystemHandle>(handle); }
+
+// Reads and writes move at most this much per call, so a count above 4 GiB is never cut to
+// its low 32 bits.
+constexpr DWORD kLargestTransfer = 1u << 30;
+
+void copyFound(const WIN32_FIND_DATAW& data, FoundEntry* entry) {
+  entry->attributes = data.dwFileAttributes;
+  static_assert(sizeof(entry->name) >= sizeof(data.cFileName));
+  std::memcpy(entry->name, data.cFileName, sizeof(data.cFileName));
+}
+
+class WindowsSystem final : public SystemInterface {
+ public:
+  std::uint32_t lastError() override { return GetLastError(); }
+  void setLastError(std::uint32_t code) override { SetLastError(code); }
+  std::uint32_t setErrorMode(std::uint32_t mode) override { return SetErrorMode(mode); }
+
+  SystemHandle createFile(const char16_t* name, std::uint32_t access, std::uint32_t shareMode) override {
+    SECURITY_ATTRIBUTES security{};
+    security.nLength = sizeof(security);
+    security.bInheritHandle = TRUE;
+    const HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(name), access, shareMode, &security,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file == INVALID_HANDLE_VALUE ? kInvalidHandle : fromHandle(file);
+  }
+
+  FileKind fileType(SystemHandle file) override {
+    return GetFileType(asHandle(file)) == FILE_TYPE_DISK ? FileKind::disk : FileKind::other;
+  }
+
+  bool seekToStart(SystemHandle file) override {
+    return SetFilePointer(asHandle(file), 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
+  }
+
+  std::uint64_t fileSize(SystemHandle file) override {
+    DWORD high = 0;
+    const DWORD low = GetFileSize(asHandle(file), &high);
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+  }
+
+  bool readFile(SystemHandle file, void* buffer, std::size_t count, std::size_t* done) override {
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    std::size_t moved = 0;
+    while (moved < count) {
+      const std::size_t rest = count - moved;
+      const DWORD asked = rest > kLargestTransfer ? kLargestTransfer : static_cast<DWORD>(rest);
+      DWORD got = 0;
+      if (!ReadFile(asHandle(file), bytes + moved, asked, &got, nullptr)) {
+        *done = moved;
+        return false;
+      }
+      if (got == 0) break;
+      moved += got;
+    }
+    *done = moved;
+    return true;
+  }
+
+  bool writeFile(SystemHandle file, const void* data, std::size_t count, std::size_t* done) override {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::size_t moved = 0;
+    while (moved < count) {
+      const std::size_t rest = count - moved;
+      const DWORD asked = rest > kLargestTransfer ? kLargestTransfer : static_cast<DWORD>(rest);
+      DWORD put = 0;
+      if (!WriteFile(asHandle(file), bytes + moved, asked, &put, nullptr)) {
+        *done = moved;
+        return false;
+      }
+      if (put == 0) break;
+      moved += put;
+    }
+    *done = moved;
+    return true;
+  }
+
+  bool truncateFile(SystemHandle file) override { return SetEndOfFile(asHandle(file)) != 0; }
+
+  bool closeHandle(SystemHandle handle) override { return CloseHandle(asHandle(handle)) != 0; }
+
+  SystemHandle findFirstFile(const char16_t* pattern, FoundEntry* entry) override {
+    WIN32_FIND_DATAW data;
+    const HANDLE search = FindFirstFileW(reinterpret_cast<LPCWSTR>(pattern), &data);
+    if (search == INVALID_HANDLE_VALUE) return kInvalidHandle;
+    copyFound(data, entry);
+    return fromHandle(search);
+  }
+
+  bool findNextFile(SystemHandle search, FoundEntry* entry) override {
+    WIN32_FIND_DATAW data;
+    if (!FindNextFileW(asHandle(search), &data)) return false;
+    copyFound(data, entry);
+    return true;
+  }
+
+  bool findClose(SystemHandle search) override { return FindClose(asHandle(search)) != 0; }
+
+  bool deleteFile(const char16_t* name) override {
+    return DeleteFileW(reinterpret_cast<LPCWSTR>(name)) != 0;
+  }
+
+  bool createProcess(char16_t* commandLine, std::uint16_t show, bool inheritHandles,
+                     StartedProcess* started) override {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = show;
+    SECURITY_ATTRIBUTES security{};
+    security.nLength = sizeof(security);
+    security.bInheritHandle = inheritHandles ? TRUE : FALSE;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, reinterpret_cast<LPWSTR>(commandLine), &security, &security,
+                        inheritHandles ? TRUE : FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+                        &startup, &process)) {
+      return false;
+    }
+    started->process = fromHandle(process.hProcess);
+    started->thread = fromHandle(process.hThread);
+    started->processId = process.dwProcessId;
+    return true;
+  }
+
+  void waitForProcess(SystemHandle process) override { WaitForSingleObject(asHandle(process), INFINITE); }
+
+  bool exitCodeOfProcess(SystemHandle process, std::uint32_t* code) override {
+    DWORD exitCode = 0;
+    if (!GetExitCodeProcess(asHandle(process), &exitCode)) return false;
+    *code = exitCode;
+    return true;
+  }
+};
+
+SystemInterface* fakeSystem = nullptr;
+
+}  // namespace
+
+SystemInterface& realSystem() {
+  static WindowsSystem system;
+  return system;
+}
+
+SystemInterface& currentSystem() { return fakeSystem ? *fakeSystem : realSystem(); }
+
+void replaceSystemForTesting(SystemInterface* fake) { fakeSystem = fake; }
+
+void exitProcess(std::uint32_t code) {
+  ExitProcess(code);
+}
+
+void sleepMilliseconds(std::uint32_t milliseconds) { Sleep(milliseconds); }
+
+std::size_t executablePath(char16_t* buffer, std::size_t capacity) {
+  const DWORD asked = capacity > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<DWORD>(capacity);
+  const DWORD length = GetModuleFileNameW(nullptr, reinterpret_cast<LPWSTR>(buffer), asked);
+  if (length == 0) return 0;
+  if (length >= asked) return capacity * 2;  // cut: ask again with more room
+  return length;
+}
+
+std::size_t ansiToWide(const std::uint8_t* bytes, std::size_t count, char16_t* out,
+                       std::size_t capacity) {
+  if (count > INT_MAX || capacity > INT_MAX) return 0;
+  const int n = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, reinterpret_cast<LPCCH>(bytes),
+                                    static_cast<int>(count), reinterpret_cast<LPWSTR>(out),
+                                    static_cast<int>(capacity));
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+std::size_t wideToAnsi(const char16_t* units, std::size_t count, std::uint8_t* out,
+                       std::size_t capacity) {
+  if (count > INT_MAX || capacity > INT_MAX) return 0;
+  const int n = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWCH>(units), static_cast<int>(count),
+                                    reinterpret_cast<LPSTR>(out), static_cast<int>(capacity), nullptr,
+                                    nullptr);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+}  // namespace platform
