@@ -244,17 +244,6 @@ int compare(const Big& a, const Big& b) {
   return 0;
 }
 
-void subtract(Big& a, const Big& b) {  // a >= b
-  std::int64_t borrow = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    std::int64_t t = static_cast<std::int64_t>(a[i]) - borrow - (i < b.size() ? b[i] : 0);
-    borrow = t < 0;
-    if (t < 0) t += (1ll << 32);
-    a[i] = static_cast<Limb>(t);
-  }
-  trim(a);
-}
-
 void add(Big& a, const Big& b) {
   if (a.size() < b.size()) a.resize(b.size(), 0);
   std::uint64_t carry = 0;
@@ -266,13 +255,6 @@ void add(Big& a, const Big& b) {
   if (carry) a.push_back(static_cast<Limb>(carry));
 }
 
-std::size_t bitLength(const Big& a) {
-  if (a.empty()) return 0;
-  std::size_t bits = (a.size() - 1) * 32;
-  for (Limb top = a.back(); top; top >>= 1) ++bits;
-  return bits;
-}
-
 // The low 64 bits (the caller knows the value fits).
 std::uint64_t toU64(const Big& a) {
   std::uint64_t v = 0;
@@ -281,48 +263,80 @@ std::uint64_t toU64(const Big& a) {
   return v;
 }
 
-Big fromU128(unsigned __int128 v) {
-  Big a;
-  while (v) {
-    a.push_back(static_cast<Limb>(v));
-    v >>= 32;
+// Long division of big integers with 32-bit digits and 64-bit intermediates, so that every
+// build computes it the same way (Knuth's algorithm D). den must not be zero.
+void divideBig(const Big& num, const Big& den, Big& quotient, Big& remainder) {
+  quotient.clear();
+  remainder.clear();
+  if (compare(num, den) < 0) {
+    remainder = num;
+    return;
   }
-  return a;
+  const std::size_t n = den.size();
+  if (n == 1) {
+    quotient.assign(num.size(), 0);
+    std::uint64_t rest = 0;
+    for (std::size_t i = num.size(); i > 0; --i) {
+      const std::uint64_t part = (rest << 32) | num[i - 1];
+      quotient[i - 1] = static_cast<Limb>(part / den[0]);
+      rest = part % den[0];
+    }
+    trim(quotient);
+    remainder = fromU64(rest);
+    return;
+  }
+  const std::size_t m = num.size() - n;
+  int shift = 0;
+  for (Limb top = den.back(); !(top & 0x80000000u); top <<= 1) ++shift;
+  Big v = den, u = num;
+  shiftLeft(v, static_cast<std::size_t>(shift));
+  shiftLeft(u, static_cast<std::size_t>(shift));
+  u.resize(num.size() + 1, 0);
+  quotient.assign(m + 1, 0);
+  constexpr std::uint64_t base = 1ull << 32;
+  for (std::size_t j = m + 1; j-- > 0;) {
+    const std::uint64_t top = (static_cast<std::uint64_t>(u[j + n]) << 32) | u[j + n - 1];
+    std::uint64_t qhat = top / v[n - 1];
+    std::uint64_t rhat = top % v[n - 1];
+    while (qhat >= base || qhat * v[n - 2] > ((rhat << 32) | u[j + n - 2])) {
+      --qhat;
+      rhat += v[n - 1];
+      if (rhat >= base) break;
+    }
+    std::int64_t borrow = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint64_t product = qhat * v[i];
+      const std::int64_t t = static_cast<std::int64_t>(u[i + j]) - borrow -
+                             static_cast<std::int64_t>(product & 0xFFFFFFFFu);
+      u[i + j] = static_cast<Limb>(t);
+      borrow = static_cast<std::int64_t>(product >> 32) - (t >> 32);
+    }
+    const std::int64_t t = static_cast<std::int64_t>(u[j + n]) - borrow;
+    u[j + n] = static_cast<Limb>(t);
+    if (t < 0) {  // qhat was one too large: add the divisor back
+      --qhat;
+      std::uint64_t carry = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t sum = static_cast<std::uint64_t>(u[i + j]) + v[i] + carry;
+        u[i + j] = static_cast<Limb>(sum);
+        carry = sum >> 32;
+      }
+      u[j + n] = static_cast<Limb>(u[j + n] + carry);
+    }
+    quotient[j] = static_cast<Limb>(qhat);
+  }
+  trim(quotient);
+  u.resize(n);
+  trim(u);
+  remainder = shiftedRight(u, static_cast<std::size_t>(shift));
 }
 
-// floor(a / d) for a divisor of at most 64 bits, by long division.
-unsigned __int128 divideBySmall(const Big& a, std::uint64_t d) {
-  // Quotients that matter here fit in 128 bits; the remainder carries the rest.
-  unsigned __int128 quotient = 0, remainder = 0;
-  for (std::size_t i = a.size(); i > 0; --i) {
-    remainder = (remainder << 32) | a[i - 1];
-    const unsigned __int128 q = remainder / d;
-    remainder -= q * d;
-    quotient = (quotient << 32) | q;
-  }
-  return quotient;
-}
-
-// num = q * den + rem, for quotients below 2^70: the quotient is estimated from the leading
-// 64 bits of the divisor and then corrected by exact arithmetic.
+// num = q * den + remainder; tooLarge when q does not fit in 64 bits.
 std::uint64_t divide(const Big& num, const Big& den, Big& remainder, bool& tooLarge) {
-  const std::size_t denBits = bitLength(den);
-  const std::size_t shift = denBits > 64 ? denBits - 64 : 0;
-  const std::uint64_t top = toU64(shiftedRight(den, shift));
-  unsigned __int128 estimate = divideBySmall(shiftedRight(num, shift), top);
-  Big product = multiply(den, fromU128(estimate));
-  while (compare(product, num) > 0) {
-    --estimate;
-    subtract(product, den);
-  }
-  remainder = num;
-  subtract(remainder, product);
-  while (compare(remainder, den) >= 0) {
-    ++estimate;
-    subtract(remainder, den);
-  }
-  tooLarge = (estimate >> 64) != 0;
-  return static_cast<std::uint64_t>(estimate);
+  Big quotient;
+  divideBig(num, den, quotient, remainder);
+  tooLarge = quotient.size() > 2;
+  return toU64(quotient);
 }
 
 // 5^k, kept once computed: the tests ask for every exponent of the extended range.
