@@ -1,0 +1,155 @@
+#include "dialogs/dialog_description.h"
+
+#include <cstring>
+
+namespace {
+
+struct ItemSpec {
+  std::uint16_t atom, id;
+  std::int16_t x, y, width, height;
+  std::uint32_t style;
+};
+
+// Edit field along the bottom, OK above Cancel on the right, the prompt at the upper left;
+// this order is also the tab order.
+constexpr ItemSpec kItems[4] = {
+    {kEditAtom, kEditId, 4, 82, 140, 12, 0x50810080u},
+    {kButtonAtom, kOkId, 104, 5, 40, 10, 0x50010001u},
+    {kButtonAtom, kCancelId, 104, 19, 40, 10, 0x50010000u},
+    {kStaticAtom, kPromptId, 5, 5, 95, 72, 0x50000000u},
+};
+
+constexpr std::uint32_t kDialogStyle = 0x80C80880u;  // popup, caption, system menu, modal frame, centred
+
+class Writer {
+ public:
+  explicit Writer(std::uint8_t* block) : block_(block) {}
+  void u16(std::uint16_t v) {
+    block_[at_++] = static_cast<std::uint8_t>(v);
+    block_[at_++] = static_cast<std::uint8_t>(v >> 8);
+  }
+  void u32(std::uint32_t v) {
+    u16(static_cast<std::uint16_t>(v));
+    u16(static_cast<std::uint16_t>(v >> 16));
+  }
+  // Up to `limit` units, stopping at a zero unit, then the terminating zero. Returns the
+  // number of units written before the terminator.
+  std::size_t text(const WideText& t, std::size_t limit) {
+    std::size_t n = 0;
+    while (n < t.size() && n < limit && t[n] != 0) u16(t[n++]);
+    u16(0);
+    return n;
+  }
+  void align4() { at_ = (at_ + 3) & ~std::size_t{3}; }
+  std::size_t at() const { return at_; }
+  void rewind(std::size_t to) { at_ = to; }
+
+ private:
+  std::uint8_t* block_;
+  std::size_t at_ = 0;
+};
+
+class Reader {
+ public:
+  Reader(const std::uint8_t* block, std::size_t size) : block_(block), size_(size) {}
+  bool u16(std::uint16_t& v) {
+    if (at_ + 2 > size_) return false;
+    v = static_cast<std::uint16_t>(block_[at_] | (block_[at_ + 1] << 8));
+    at_ += 2;
+    return true;
+  }
+  bool i16(std::int16_t& v) {
+    std::uint16_t u;
+    if (!u16(u)) return false;
+    v = static_cast<std::int16_t>(u);
+    return true;
+  }
+  bool u32(std::uint32_t& v) {
+    std::uint16_t low, high;
+    if (!u16(low) || !u16(high)) return false;
+    v = low | (static_cast<std::uint32_t>(high) << 16);
+    return true;
+  }
+  bool text(std::u16string& t) {
+    t.clear();
+    for (std::uint16_t unit; u16(unit);) {
+      if (unit == 0) return true;
+      t += static_cast<char16_t>(unit);
+    }
+    return false;
+  }
+  void align4() { at_ = (at_ + 3) & ~std::size_t{3}; }
+
+ private:
+  const std::uint8_t* block_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+std::size_t describeInputBox(std::uint8_t* block, const WideText& prompt, const WideText& title,
+                             const WideText& defaultAnswer) {
+  Writer w(block);
+  w.u32(kDialogStyle);
+  w.u32(0);   // extended style
+  w.u16(4);   // controls
+  w.u16(65);  // x, y: ignored because the dialog is centred
+  w.u16(65);
+  w.u16(150);
+  w.u16(100);
+  w.u16(0);  // no menu
+  w.u16(0);  // the predefined dialog class
+  const std::size_t titleAt = w.at();
+  if (w.text(title, 60) == 0) {
+    w.rewind(titleAt);
+    w.text(WideText(kDefaultCaption, std::char_traits<char16_t>::length(kDefaultCaption)), 60);
+  }
+  w.align4();
+  for (const ItemSpec& item : kItems) {
+    w.u32(item.style);
+    w.u32(0);
+    w.u16(static_cast<std::uint16_t>(item.x));
+    w.u16(static_cast<std::uint16_t>(item.y));
+    w.u16(static_cast<std::uint16_t>(item.width));
+    w.u16(static_cast<std::uint16_t>(item.height));
+    w.u16(item.id);
+    w.u16(0xFFFF);
+    w.u16(item.atom);
+    if (item.id == kEditId) {
+      w.text(defaultAnswer, 256);
+    } else if (item.id == kPromptId) {
+      w.text(prompt, 256);
+    } else {
+      w.text(WideText(item.id == kOkId ? std::u16string_view(u"OK") : std::u16string_view(u"Cancel")), 256);
+    }
+    w.u16(0);  // no creation data
+    w.align4();
+  }
+  return w.at();
+}
+
+bool readDialogDescription(const std::uint8_t* block, std::size_t size, DialogLayout& layout) {
+  Reader r(block, size);
+  std::uint32_t extended;
+  std::uint16_t count, menu, windowClass;
+  if (!r.u32(layout.style) || !r.u32(extended) || !r.u16(count) || !r.i16(layout.x) ||
+      !r.i16(layout.y) || !r.i16(layout.width) || !r.i16(layout.height) || !r.u16(menu) ||
+      !r.u16(windowClass) || menu != 0 || windowClass != 0 || !r.text(layout.title)) {
+    return false;
+  }
+  layout.items.clear();
+  for (std::uint16_t i = 0; i < count; ++i) {
+    r.align4();
+    DialogItem item;
+    std::uint16_t marker, creationData;
+    if (!r.u32(item.style) || !r.u32(extended) || !r.i16(item.x) || !r.i16(item.y) ||
+        !r.i16(item.width) || !r.i16(item.height) || !r.u16(item.id) || !r.u16(marker) ||
+        marker != 0xFFFF || !r.u16(item.classAtom) || !r.text(item.text) || !r.u16(creationData) ||
+        creationData != 0) {
+      return false;
+    }
+    layout.items.push_back(std::move(item));
+  }
+  return true;
+}

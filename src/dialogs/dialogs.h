@@ -1,0 +1,31 @@
+// The program's two kinds of dialog: the input box and the message box. Windows shows its
+// own; on Linux they are FLTK windows when there is a display, and questions on the terminal
+// when there is none.
+#pragma once
+
+#include <cstdint>
+
+#include "text/text.h"
+
+// Message-box styles and answers, with the Windows values.
+inline constexpr std::uint32_t kMbOk = 0x0;
+inline constexpr std::uint32_t kMbYesNo = 0x4;
+inline constexpr std::uint32_t kMbIconInformation = 0x40;
+inline constexpr std::uint32_t kMbIconQuestion = 0x20;
+inline constexpr std::int32_t kIdOk = 1;
+inline constexpr std::int32_t kIdCancel = 2;
+inline constexpr std::int32_t kIdYes = 6;
+inline constexpr std::int32_t kIdNo = 7;
+
+// Asks for one line of text. Returns what was typed (at most 255 UTF-16 units) on OK or Enter,
+// and the empty text on Cancel, Escape, the close box, an emptied field, or when no dialog can
+// be shown. The box is centred unless x and y, reduced to 16 bits, are both 0 to 32767.
+WideText askText(const WideText& prompt, const WideText& title, const WideText& defaultAnswer,
+                 std::int32_t x, std::int32_t y);
+
+// Shows a message with the buttons and icon the style selects and returns the identifier of
+// the button that closed it (1 OK, 6 Yes, 7 No...), or 0 when no box can be shown.
+std::int32_t showMessage(const WideText& text, std::uint32_t style, const WideText& title);
+
+// The module that owns the input box's description (Windows; start-up keeps it).
+void setDialogModule(void* module);

@@ -1,0 +1,94 @@
+// The dialogs on Windows: the input box from its description, the message box of the system.
+#include <windows.h>
+
+#include <cstring>
+#include <new>
+
+#include "dialogs/dialog_description.h"
+#include "dialogs/dialogs.h"
+#include "platform/float_state.h"
+
+namespace {
+
+HINSTANCE dialogModule = nullptr;
+
+struct Position {
+  std::int16_t x, y;
+};
+
+constexpr int kAnswerBuffer = 260;
+constexpr int kLongestAnswer = 256;  // GetWindowTextW count: 255 units and the zero
+
+// The answer leaves the dialog as its result, a pointer-sized value: the address of a text
+// of our own, or 0 for the empty text.
+INT_PTR CALLBACK inputBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      const auto* position = reinterpret_cast<const Position*>(lParam);
+      if (position->x >= 0 && position->y >= 0) {
+        SetWindowPos(dialog, nullptr, position->x, position->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      }
+      SetFocus(GetDlgItem(dialog, kEditId));
+      SendDlgItemMessageA(dialog, kEditId, EM_SETSEL, 0, static_cast<LPARAM>(0xFFFF0000u));
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        wchar_t buffer[kAnswerBuffer] = {};
+        GetWindowTextW(GetDlgItem(dialog, kEditId), buffer, kLongestAnswer);
+        std::size_t count = 0;
+        while (count < kAnswerBuffer && buffer[count] != 0) ++count;
+        WideText* answer = nullptr;
+        if (count > 0) {
+          answer = new (std::nothrow) WideText(WideText::quietCopy(reinterpret_cast<const char16_t*>(buffer), count));
+        }
+        return EndDialog(dialog, reinterpret_cast<INT_PTR>(answer));
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, 0);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+// A zero-terminated copy for the wide calls.
+std::wstring terminated(const WideText& text) {
+  return std::wstring(reinterpret_cast<const wchar_t*>(text.data()), text.size());
+}
+
+}  // namespace
+
+void setDialogModule(void* module) { dialogModule = static_cast<HINSTANCE>(module); }
+
+WideText askText(const WideText& prompt, const WideText& title, const WideText& defaultAnswer,
+                 std::int32_t x, std::int32_t y) {
+  HGLOBAL block = GlobalAlloc(GPTR, kDescriptionBlockSize);
+  if (!block) return {};  // no dialog can be shown: the same answer as Cancel
+  describeInputBox(static_cast<std::uint8_t*>(block), prompt, title, defaultAnswer);
+  Position position{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+  INT_PTR result;
+  {
+    platform::FloatStateKeeper keeper;
+    result = DialogBoxIndirectParamA(dialogModule ? dialogModule : GetModuleHandleW(nullptr),
+                                     static_cast<LPCDLGTEMPLATEA>(block), nullptr, inputBoxProcedure,
+                                     reinterpret_cast<LPARAM>(&position));
+  }
+  GlobalFree(block);
+  if (result == 0 || result == -1) return {};
+  WideText* answer = reinterpret_cast<WideText*>(result);
+  WideText text = std::move(*answer);
+  delete answer;
+  return text;
+}
+
+std::int32_t showMessage(const WideText& text, std::uint32_t style, const WideText& title) {
+  const std::wstring body = terminated(text);
+  const std::wstring caption =
+      title.empty() ? std::wstring(reinterpret_cast<const wchar_t*>(kDefaultCaption)) : terminated(title);
+  Sleep(5);
+  platform::FloatStateKeeper keeper;
+  return MessageBoxW(nullptr, body.c_str(), caption.c_str(), style);
+}

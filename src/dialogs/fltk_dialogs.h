@@ -1,0 +1,14 @@
+// The dialogs as FLTK windows on an X display that the caller has opened.
+#pragma once
+
+#include <cstdint>
+
+#include "dialogs/dialog_description.h"
+#include "text/text.h"
+
+struct _XDisplay;
+
+// Shows the input box laid out from its description; empty text on Cancel and the like.
+WideText askTextInWindow(_XDisplay* display, const DialogLayout& layout, std::int32_t x, std::int32_t y);
+std::int32_t showMessageInWindow(_XDisplay* display, const WideText& text, std::uint32_t style,
+                                 const WideText& title);

@@ -1,0 +1,108 @@
+#include "dialogs/terminal_dialogs.h"
+
+#include <string>
+
+#include "dialogs/dialog_description.h"
+#include "dialogs/message_style.h"
+#include "text/utf8.h"
+
+namespace {
+
+std::string toUtf8(const WideText& text) {
+  std::string bytes(utf8::encodedLength(text.data(), text.size()), '\0');
+  utf8::encode(text.data(), text.size(), reinterpret_cast<std::uint8_t*>(bytes.data()));
+  return bytes;
+}
+
+WideText fromUtf8(const std::string& bytes) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  bool ok;
+  WideText text = WideText::uninitialized(utf8::decodedLength(p, bytes.size()), &ok);
+  if (ok) utf8::decode(p, bytes.size(), text.data());
+  return text;
+}
+
+std::string captionOf(const WideText& title) {
+  if (!title.empty()) return toUtf8(title);
+  return toUtf8(WideText(std::u16string_view(kDefaultCaption)));
+}
+
+// One line without its line end; false at the end of input.
+bool readLine(std::FILE* in, std::string& line) {
+  line.clear();
+  int c;
+  bool any = false;
+  while ((c = std::fgetc(in)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    line += static_cast<char>(c);
+  }
+  if (!any) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+std::string lowered(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.erase(0, 1);
+  return text;
+}
+
+}  // namespace
+
+WideText askTextOnTerminal(const WideText& prompt, const WideText& title, const WideText& defaultAnswer,
+                           std::FILE* in, std::FILE* out) {
+  std::fprintf(out, "%s\n%s [%s] ", captionOf(title).c_str(), withLineFeeds(toUtf8(prompt)).c_str(),
+               toUtf8(defaultAnswer).c_str());
+  std::fflush(out);
+  std::string line;
+  if (!readLine(in, line)) {
+    std::fputc('\n', out);
+    return {};
+  }
+  WideText answer = line.empty() ? defaultAnswer : fromUtf8(line);
+  answer.shorten(255);
+  return answer;
+}
+
+std::int32_t showMessageOnTerminal(const WideText& text, std::uint32_t style, const WideText& title,
+                                   std::FILE* in, std::FILE* out) {
+  const MessageButtons buttons = messageButtons(style);
+  std::fprintf(out, "%s\n%s\n", captionOf(title).c_str(), withLineFeeds(toUtf8(text)).c_str());
+  if (buttons.count == 1) {
+    std::fflush(out);
+    return buttons.ids[0];
+  }
+  std::string choices;
+  for (int i = 0; i < buttons.count; ++i) {
+    if (i) choices += "/";
+    choices += i == buttons.defaultIndex ? std::string(buttons.names[i]) : lowered(buttons.names[i]);
+  }
+  std::string line;
+  while (true) {
+    std::fprintf(out, "[%s] ", choices.c_str());
+    std::fflush(out);
+    if (!readLine(in, line)) {
+      std::fputc('\n', out);
+      for (int i = 0; i < buttons.count; ++i) {
+        if (buttons.ids[i] == 2) return 2;
+      }
+      for (int i = 0; i < buttons.count; ++i) {
+        if (buttons.ids[i] == 7) return 7;
+      }
+      return buttons.escapeId;
+    }
+    const std::string answer = lowered(line);
+    if (answer.empty()) return buttons.ids[buttons.defaultIndex];
+    for (int i = 0; i < buttons.count; ++i) {
+      const std::string name = lowered(buttons.names[i]);
+      if (answer == name || (answer.size() == 1 && (buttons.ids[i] == 6 || buttons.ids[i] == 7) &&
+                             answer[0] == name[0])) {
+        return buttons.ids[i];
+      }
+    }
+  }
+}

@@ -1,0 +1,19 @@
+// The dialogs as questions on a terminal, for a Linux session without a display. The caption
+// and the text go to `out`; answers come from `in`, one line each.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "text/text.h"
+
+// Shows the prompt with the default answer in brackets and reads a line: the line is the
+// answer (cut to 255 units), an empty line takes the default, the end of input is Cancel.
+WideText askTextOnTerminal(const WideText& prompt, const WideText& title, const WideText& defaultAnswer,
+                           std::FILE* in, std::FILE* out);
+
+// A box with only OK answers 1 without reading. Otherwise reads a line naming a button (any
+// case; y and n stand for Yes and No), an empty line takes the default button, anything else
+// asks again, and the end of input answers No, or Cancel where there is one.
+std::int32_t showMessageOnTerminal(const WideText& text, std::uint32_t style, const WideText& title,
+                                   std::FILE* in, std::FILE* out);
