@@ -2,6 +2,10 @@
 
 #include <string>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "dialogs/dialog_description.h"
 #include "dialogs/message_style.h"
 #include "text/utf8.h"
@@ -42,6 +46,15 @@ bool readLine(std::FILE* in, std::string& line) {
   return true;
 }
 
+// Answers typed at a terminal end their line themselves; piped ones are not echoed, so the
+// next text starts on a line of its own.
+void endAnswerLine(std::FILE* in, std::FILE* out) {
+#ifndef _WIN32
+  if (isatty(fileno(in))) return;
+#endif
+  std::fputc('\n', out);
+}
+
 std::string lowered(std::string text) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -59,10 +72,9 @@ WideText askTextOnTerminal(const WideText& prompt, const WideText& title, const 
                toUtf8(defaultAnswer).c_str());
   std::fflush(out);
   std::string line;
-  if (!readLine(in, line)) {
-    std::fputc('\n', out);
-    return {};
-  }
+  const bool answered = readLine(in, line);
+  endAnswerLine(in, out);
+  if (!answered) return {};
   WideText answer = line.empty() ? defaultAnswer : fromUtf8(line);
   answer.shorten(255);
   return answer;
@@ -85,8 +97,9 @@ std::int32_t showMessageOnTerminal(const WideText& text, std::uint32_t style, co
   while (true) {
     std::fprintf(out, "[%s] ", choices.c_str());
     std::fflush(out);
-    if (!readLine(in, line)) {
-      std::fputc('\n', out);
+    const bool answered = readLine(in, line);
+    endAnswerLine(in, out);
+    if (!answered) {
       for (int i = 0; i < buttons.count; ++i) {
         if (buttons.ids[i] == 2) return 2;
       }

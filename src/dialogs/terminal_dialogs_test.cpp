@@ -62,7 +62,7 @@ TEST(TerminalInputBox, Answers) {
   }
   Terminal t("5\n");
   askTextOnTerminal(W(u"List words of which length ?"), W(u""), W(u"3"), t.in(), t.out());
-  EXPECT_EQ(t.shown(), "nletter\nList words of which length ? [3] ");
+  EXPECT_EQ(t.shown(), "nletter\nList words of which length ? [3] \n");
 }
 
 TEST(TerminalMessageBox, YesNoQuestions) {

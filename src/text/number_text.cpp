@@ -410,6 +410,14 @@ DecimalDigits significantDigits18(Extended magnitude) {
   return result;
 }
 
+std::int64_t roundToInt64(Extended value) {
+  // The x87 store converts under the control word's rounding (to nearest, ties to even) and
+  // stores the integer indefinite, 0x8000000000000000, for anything it cannot represent.
+  std::int64_t result;
+  asm("fistpll %0" : "=m"(result) : "t"(value) : "st");
+  return result;
+}
+
 Extended parseNumber(const ByteText& text, std::int32_t start) {
   if (start < 1) start = 1;
   if (static_cast<std::size_t>(start) > text.size()) return 0.0L;

@@ -19,6 +19,10 @@ Extended parseNumber(const ByteText& text, std::int32_t start);
 // The decimal text of `value` with at most 15 significant digits: '7', '-1', '-.25', '1E+15'.
 ByteText formatNumber(Extended value);
 
+// Rounds to the nearest 64-bit integer, ties to even, as the processor converts: a value
+// outside the 64-bit range, and NaN, give the pattern with only the top bit set.
+std::int64_t roundToInt64(Extended value);
+
 // The correctly rounded first 18 significant digits of a finite, normal, non-zero value, and
 // its decimal exponent E (value = 0.d1d2...d18 x 10^E). Exposed for the tests that check it
 // against an independent reference.
