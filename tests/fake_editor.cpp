@@ -1,7 +1,8 @@
-// A stand-in for the text editor in black-box tests. It appends one line to the file named by
-// NLETTER_EDITOR_LOG: its arguments, each between < and >, then the size of each file they
-// name (or -1). It then sleeps NLETTER_EDITOR_SLEEP_MS milliseconds, and exits with the code
-// in NLETTER_EDITOR_EXIT (default 3), so tests can see that nletter waited and ignored it.
+// A stand-in for the text editor in black-box tests. It sleeps NLETTER_EDITOR_SLEEP_MS
+// milliseconds, then appends one line to the file named by NLETTER_EDITOR_LOG: its arguments,
+// each between < and >, then the size of each file they name (or -1); it exits with the code
+// in NLETTER_EDITOR_EXIT (default 3). A log line that exists when nletter has ended shows that
+// nletter waited for its editor; the exit code shows that it ignored the editor's code.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,9 @@
 #include <thread>
 
 int main(int argc, char** argv) {
+  if (const char* sleep = std::getenv("NLETTER_EDITOR_SLEEP_MS")) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(sleep)));
+  }
   const char* log = std::getenv("NLETTER_EDITOR_LOG");
   if (log) {
     std::ofstream out(log, std::ios::app | std::ios::binary);
@@ -22,9 +26,6 @@ int main(int argc, char** argv) {
       out << ' ' << (error ? -1 : static_cast<long long>(size));
     }
     out << '\n';
-  }
-  if (const char* sleep = std::getenv("NLETTER_EDITOR_SLEEP_MS")) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(sleep)));
   }
   const char* code = std::getenv("NLETTER_EDITOR_EXIT");
   return code ? std::atoi(code) : 3;

@@ -47,7 +47,7 @@ std::uint32_t systemCodeFromErrno(int error, bool missingIsFolder = false) {
     case EINVAL: return kErrorInvalidParameter;
     case ENOSPC:
     case EDQUOT: return kErrorDiskFull;
-    case EWOULDBLOCK:
+    case EWOULDBLOCK:  // also EAGAIN: a full pipe
     case EBUSY:
     case ETXTBSY: return kErrorSharingViolation;
     case EIO: return kErrorGenFailure;
@@ -235,7 +235,9 @@ class PosixSystem final : public SystemInterface {
       failWith(kErrorAccessDenied);  // Windows refuses to open a folder as a file
       return kInvalidHandle;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // A regular file reads and writes as usual; a FIFO or device stays non-blocking, so that
+    // nothing ever waits on a pipe that nobody serves.
+    if (S_ISREG(info.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // No sharing: an exclusive lock that every other open of ours, in any process, asks for
     // too. A lock held elsewhere is a sharing violation.
     if (flock(fd, (shareMode == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
