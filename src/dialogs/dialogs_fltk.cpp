@@ -183,10 +183,10 @@ std::int32_t showMessageInWindow(_XDisplay* display, const WideText& text, std::
       plainLabel(toUtf8(title.empty() ? std::u16string_view(kDefaultCaption) : title.view()));
 
   fl_font(FL_HELVETICA, 14);
-  int textWidth = 420, textHeight = 0;
+  int textWidth = 600, textHeight = 0;
   fl_measure(body.c_str(), textWidth, textHeight, 0);
-  if (textWidth > 420) {
-    textWidth = 420;
+  if (textWidth > 600) {
+    textWidth = 600;
     fl_measure(body.c_str(), textWidth, textHeight, 0);
   }
   const int margin = 16, iconSize = buttons.icon == MessageIcon::none ? 0 : 36;

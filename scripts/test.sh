@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds every build, runs every suite and prints
+# a summary of what ran where. Exits non-zero on any failure.
+#   scripts/test.sh
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+"$root/scripts/install-deps.sh" || { echo "installing the dependencies failed" >&2; exit 1; }
+
+jobs=$(nproc 2>/dev/null || echo 2)
+declare -a summary=()
+failures=0
+
+note() { summary+=("$(printf '%-34s %s' "$1" "$2")"); }
+fail() { failures=$((failures + 1)); note "$1" "FAILED${2:+ ($2)}"; }
+
+configure_and_build() {  # configure_and_build NAME [CMAKE ARGS...]
+  local name=$1
+  shift
+  cmake -S . -B "build/$name" -G Ninja -DNLETTER_WERROR=ON "$@" >"build/$name.configure.log" 2>&1 &&
+    ninja -C "build/$name" -j "$jobs" >"build/$name.build.log" 2>&1
+}
+
+# Runs a GoogleTest binary (the command and its arguments) and notes how many tests passed.
+run_gtest() {  # run_gtest LABEL COMMAND...
+  local label=$1
+  shift
+  local log="build/$(echo "$label" | tr ' /()' '____').log"
+  "$@" --gtest_brief=1 >"$log" 2>&1
+  local status=$?
+  local ran passed
+  ran=$(grep -aoE '\[==========\] [0-9]+ tests? from' "$log" | grep -oE '[0-9]+' | head -n1)
+  passed=$(grep -aoE '\[  PASSED  \] [0-9]+' "$log" | grep -oE '[0-9]+' | head -n1)
+  skipped=$(grep -aoE '\[  SKIPPED \] [0-9]+' "$log" | grep -oE '[0-9]+' | head -n1)
+  if [ $status -eq 0 ]; then
+    note "$label" "${passed:-0} of ${ran:-0} tests passed${skipped:+, $skipped skipped}"
+  else
+    grep -aE 'Failure|FAILED|ERROR|Sanitizer' "$log" | head -n 20 >&2
+    fail "$label" "see $log"
+  fi
+}
+
+run_script() {  # run_script LABEL COMMAND...
+  local label=$1
+  shift
+  local log="build/$(echo "$label" | tr ' /()' '____').log"
+  "$@" >"$log" 2>&1
+  local status=$?
+  local last
+  last=$(tail -n 1 "$log")
+  if [ $status -eq 0 ]; then
+    note "$label" "${last#*: }"
+  else
+    grep -a 'FAILED' "$log" | head -n 20 >&2
+    fail "$label" "see $log"
+  fi
+}
+
+mkdir -p build
+
+# --- Builds -----------------------------------------------------------------------------------
+configure_and_build linux -DCMAKE_BUILD_TYPE=RelWithDebInfo || fail "build linux" "build/linux.build.log"
+configure_and_build sanitize -DCMAKE_BUILD_TYPE=Debug -DNLETTER_SANITIZE=ON || fail "build sanitize" "build/sanitize.build.log"
+configure_and_build win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo ||
+  fail "build windows x86_64" "build/win64.build.log"
+if configure_and_build win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
+  note "build windows i686" "built (these machines cannot run 32-bit code)"
+else
+  fail "build windows i686" "build/win32.build.log"
+fi
+
+# --- Linux ------------------------------------------------------------------------------------
+if [ -x build/linux/nletter_tests ]; then
+  run_gtest "linux: unit tests" build/linux/nletter_tests
+  run_script "linux: program on a terminal" tests/e2e_terminal.sh build/linux
+  run_script "linux: windows under Xvfb" tests/gui_linux.sh build/linux
+fi
+if [ -x build/sanitize/nletter_tests ]; then
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  run_gtest "sanitizers: unit tests" build/sanitize/nletter_tests
+  run_script "sanitizers: program on a terminal" tests/e2e_terminal.sh build/sanitize
+fi
+
+# --- Windows under Wine -------------------------------------------------------------------------
+if [ -f build/win64/nletter_tests.exe ]; then
+  # shellcheck source=wine-env.sh
+  source "$root/scripts/wine-env.sh"
+  trap 'wine_stop' EXIT
+  wine_start
+  run_gtest "windows x86_64 (wine): unit tests" wine_run build/win64/nletter_tests.exe
+  run_script "windows x86_64 (wine): program" tests/wine_program.sh build/win64
+fi
+
+echo
+echo "Summary"
+printf '  %s\n' "${summary[@]}"
+if [ $failures -ne 0 ]; then
+  echo "$failures part(s) failed"
+  exit 1
+fi
+echo "all passed"

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# GUI tests of the real FLTK windows on a virtual X display: each dialog is shown by the
+# dialog driver (or by the program itself), answered with real key presses and clicks, and
+# photographed into build/artifacts/.
+#   tests/gui_linux.sh BUILD_DIR
+set -u
+build=$(cd "${1:?build folder}" && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+artifacts=$root/build/artifacts
+mkdir -p "$artifacts"
+scratch=$(mktemp -d)
+passed=0
+failed=0
+xvfb_pid=
+
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+check() {
+  local what=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $what" >&2
+  fi
+}
+
+# A display of our own.
+for n in $(seq 90 140); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  export DISPLAY=:$n
+  Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  break
+done
+for _ in $(seq 50); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "no virtual display"; exit 1; }
+
+# Waits for the dialog window and gives it the keyboard; prints its id.
+dialog_window() {
+  local id
+  id=$(timeout 10 xdotool search --sync --onlyvisible --name '^N letter words$' 2>/dev/null | head -n1)
+  [ -n "$id" ] || return 1
+  xdotool windowfocus --sync "$id" 2>/dev/null
+  sleep 0.1
+  echo "$id"
+}
+
+# drive NAME ACTIONS COMMAND...: starts the command, acts on its window, returns its output.
+# ACTIONS is a list of xdotool commands separated by ';' (click:X,Y clicks inside the window).
+drive() {
+  local name=$1 actions=$2
+  shift 2
+  local output=$scratch/$name.out
+  "$@" >"$output" 2>&1 &
+  local pid=$!
+  local id
+  if ! id=$(dialog_window); then
+    kill "$pid" 2>/dev/null
+    echo "no window"
+    return
+  fi
+  [ -e "$artifacts/linux-$name.png" ] || import -window root "$artifacts/linux-$name.png" 2>/dev/null
+  local IFS=';'
+  for action in $actions; do
+    case $action in
+      click:*)
+        local at=${action#click:}
+        xdotool mousemove --window "$id" "${at%,*}" "${at#*,}" click 1
+        ;;
+      *) eval "xdotool $action" ;;
+    esac
+    sleep 0.1
+  done
+  unset IFS
+  timeout 10 tail --pid="$pid" -f /dev/null
+  kill "$pid" 2>/dev/null
+  cat "$output"
+}
+
+driver=$build/dialog_driver
+
+# --- The input box ----------------------------------------------------------------------------
+check "input box: Enter gives the default" [ "$(drive input-box 'key Return' "$driver" ask)" = "answer=<3>" ]
+check "input box: typing replaces the selected default" [ "$(drive typed 'type 5;key Return' "$driver" ask)" = "answer=<5>" ]
+check "input box: Escape cancels" [ "$(drive escape 'key Escape' "$driver" ask)" = "answer=<>" ]
+# Cancel sits at dialog units (104, 19), 40 by 10: its middle is pixel (248, 48).
+check "input box: Cancel cancels" [ "$(drive cancel 'click:248,48' "$driver" ask)" = "answer=<>" ]
+# OK sits at (104, 5): its middle is pixel (248, 20).
+check "input box: OK confirms" [ "$(drive ok 'type 12;click:248,20' "$driver" ask)" = "answer=<12>" ]
+check "input box: an emptied field gives the empty text" \
+  [ "$(drive emptied 'key BackSpace;key Return' "$driver" ask)" = "answer=<>" ]
+check "input box: placed where asked" bash -c '
+  "$0" ask 100 50 >/dev/null & pid=$!
+  id=$(timeout 10 xdotool search --sync --onlyvisible --name "^N letter words$" | head -n1)
+  geometry=$(xdotool getwindowgeometry "$id")
+  kill $pid
+  grep -q "Position: 100,50" <<<"$geometry"' "$driver"
+
+# --- Message boxes ----------------------------------------------------------------------------
+question='2 3-letter words found !\nShuffle their index and dump to "3_letter_wordsX19.txt" ?'
+check "question: Enter is Yes" [ "$(drive confirmation 'key Return' "$driver" message 0x24 "$question")" = "answer=<6>" ]
+check "question: No" [ "$(drive no 'key Tab;key space' "$driver" message 0x24 "$question")" = "answer=<7>" ]
+check "question: Escape does not close a Yes/No box" \
+  [ "$(drive stays 'key Escape;key Return' "$driver" message 0x24 "$question")" = "answer=<6>" ]
+check "hint: OK" [ "$(drive hint 'key Return' "$driver" message 0x40 'Drag and drop scrabble dictionary (Unicode) on this program')" = "answer=<1>" ]
+check "warning with OK and Cancel: Escape is Cancel" \
+  [ "$(drive warning 'key Escape' "$driver" message 0x31 'Careful')" = "answer=<2>" ]
+
+# --- The program itself -------------------------------------------------------------------------
+app=$scratch/app
+mkdir -p "$app" "$scratch/bin"
+cp "$build/nletter" "$app/"
+cp "$build/fake_editor" "$scratch/bin/SciTE"
+printf 'LEX\ncat\ndog\nbird\n' >"$scratch/LEX19.txt"
+export PATH="$scratch/bin:$PATH" NLETTER_EDITOR_LOG=$scratch/editor.log
+"$app/nletter" "$scratch/LEX19.txt" >/dev/null 2>&1 &
+program=$!
+if id=$(dialog_window); then
+  import -window root "$artifacts/linux-program-input-box.png" 2>/dev/null
+  xdotool type 3
+  xdotool key Return
+  sleep 0.3
+  if id=$(dialog_window); then
+    import -window root "$artifacts/linux-program-confirmation.png" 2>/dev/null
+    xdotool key Return
+  fi
+fi
+timeout 10 tail --pid="$program" -f /dev/null
+wait "$program"
+status=$?
+check "program: exit 0" [ "$status" -eq 0 ]
+check "program: the output written" [ "$(od -An -tx1 "$app/3_letter_wordsX19.txt" | tr -d ' \n')" = "efbbbf6361740a646f67" ]
+check "program: the editor opened it" [ "$(cat "$scratch/editor.log" 2>/dev/null)" = "<$app/3_letter_wordsX19.txt> sizes 10" ]
+
+echo "gui-linux: $passed checks passed, $failed failed"
+[ "$failed" -eq 0 ]
