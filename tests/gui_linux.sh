@@ -45,9 +45,14 @@ done
 xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "no virtual display"; exit 1; }
 
 # Waits for the dialog window and gives it the keyboard; prints its id.
+# Waits for a dialog window other than the one named by $1 (the box just answered).
 dialog_window() {
-  local id
-  id=$(timeout 10 xdotool search --sync --onlyvisible --name '^N letter words$' 2>/dev/null | head -n1)
+  local id= previous=${1:-none}
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name '^N letter words$' 2>/dev/null | grep -vx "$previous" | head -n1)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
   [ -n "$id" ] || return 1
   xdotool windowfocus --sync "$id" 2>/dev/null
   sleep 0.1
@@ -128,8 +133,7 @@ if id=$(dialog_window); then
   import -window root "$artifacts/linux-program-input-box.png" 2>/dev/null
   xdotool type 3
   xdotool key Return
-  sleep 0.3
-  if id=$(dialog_window); then
+  if id=$(dialog_window "$id"); then
     import -window root "$artifacts/linux-program-confirmation.png" 2>/dev/null
     xdotool key Return
   fi

@@ -51,6 +51,8 @@ bool readLine(std::FILE* in, std::string& line) {
 void endAnswerLine(std::FILE* in, std::FILE* out) {
 #ifndef _WIN32
   if (isatty(fileno(in))) return;
+#else
+  (void)in;
 #endif
   std::fputc('\n', out);
 }

@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# The Windows build of the program under Wine, on a virtual X display: the dialogs are the
+# system's own, answered with real key presses; a stand-in SciTE.exe beside the program
+# records how it was started. Expects the Wine environment of scripts/wine-env.sh to be
+# started (the test command does it), or starts it itself.
+#   tests/wine_program.sh BUILD_DIR
+set -u
+build=$(cd "${1:?build folder}" && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=../scripts/wine-env.sh
+source "$root/scripts/wine-env.sh"
+artifacts=$root/build/artifacts
+mkdir -p "$artifacts"
+scratch=$(mktemp -d)
+passed=0
+failed=0
+xvfb_pid=
+
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+check() {
+  local what=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $what" >&2
+  fi
+}
+
+[ -f "$WINE_ROOT/prefix/system.reg" ] || wine_start
+
+for n in $(seq 141 190); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  export DISPLAY=:$n
+  Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  break
+done
+for _ in $(seq 50); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+# Waits for a dialog window other than the one named by $1 (the box just answered).
+dialog_window() {
+  local id= previous=${1:-none}
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name '^N letter words$' 2>/dev/null | grep -vx "$previous" | head -n1)
+    [ -n "$id" ] && break
+    sleep 0.2
+  done
+  [ -n "$id" ] || return 1
+  xdotool windowfocus --sync "$id" 2>/dev/null
+  sleep 0.3
+  echo "$id"
+}
+
+# The program in a folder of its own, with the stand-in editor beside it.
+app=$scratch/app
+mkdir -p "$app"
+cp "$build/nletter.exe" "$app/"
+cp "$build/fake_editor.exe" "$app/SciTE.exe"
+printf 'LEX\ncat\ndog\nbird\n' >"$scratch/LEX19.txt"
+export NLETTER_EDITOR_LOG=$scratch/editor.log WINE_TIMEOUT=60
+
+windows_path() { echo "Z:${1//\//\\}"; }
+
+# --- The main road: the dictionary as argument 1, 3, Yes. -----------------------------------
+wine_run "$app/nletter.exe" "$(windows_path "$scratch/LEX19.txt")" >/dev/null 2>&1 &
+program=$!
+if first=$(dialog_window); then
+  import -window root "$artifacts/wine-input-box.png" 2>/dev/null
+  xdotool type 3
+  xdotool key Return
+  if dialog_window "$first" >/dev/null; then
+    import -window root "$artifacts/wine-confirmation.png" 2>/dev/null
+    xdotool key Return
+  fi
+fi
+wait "$program"
+status=$?
+output=$app/3_letter_wordsX19.txt
+check "wine: exit 0 although the editor exits 3" [ "$status" -eq 0 ]
+check "wine: the output bytes" [ "$(od -An -tx1 "$output" 2>/dev/null | tr -d ' \n')" = "efbbbf6361740a646f67" ]
+check "wine: SciTE got the quoted path and was waited for" \
+  [ "$(tr -d '\r' <"$scratch/editor.log" 2>/dev/null)" = "<$(windows_path "$output")> sizes 10" ]
+
+# --- No: nothing written. ---------------------------------------------------------------------
+rm -f "$output" "$scratch/editor.log"
+wine_run "$app/nletter.exe" "$(windows_path "$scratch/LEX19.txt")" >/dev/null 2>&1 &
+program=$!
+if first=$(dialog_window); then
+  xdotool key Return
+  dialog_window "$first" >/dev/null && xdotool key n
+fi
+wait "$program"
+status=$?
+check "wine, No: exit 0" [ "$status" -eq 0 ]
+check "wine, No: nothing written" [ ! -e "$output" ]
+check "wine, No: no editor" [ ! -e "$scratch/editor.log" ]
+
+# --- Escape in the input box: the run ends. ---------------------------------------------------
+wine_run "$app/nletter.exe" "$(windows_path "$scratch/LEX19.txt")" >/dev/null 2>&1 &
+program=$!
+dialog_window >/dev/null && xdotool key Escape
+wait "$program"
+status=$?
+check "wine, Escape: exit 0" [ "$status" -eq 0 ]
+check "wine, Escape: nothing written" [ ! -e "$output" ]
+
+# --- No argument: the hint alone. ----------------------------------------------------------------
+wine_run "$app/nletter.exe" >/dev/null 2>&1 &
+program=$!
+if dialog_window >/dev/null; then
+  import -window root "$artifacts/wine-hint.png" 2>/dev/null
+  xdotool key Return
+fi
+wait "$program"
+status=$?
+check "wine, no argument: exit 0" [ "$status" -eq 0 ]
+check "wine, no argument: nothing written" [ -z "$(ls "$app" | grep -v -e '^nletter.exe$' -e '^SciTE.exe$')" ]
+
+# --- Each dialog through the dialog driver. -------------------------------------------------------
+drive() {  # drive NAME ACTIONS ARGS...: the driver's answer after the actions
+  local name=$1 actions=$2
+  shift 2
+  local output=$scratch/$name.out
+  wine_run "$build/dialog_driver.exe" "$@" >"$output" 2>&1 &
+  local pid=$! id
+  if ! id=$(dialog_window); then
+    kill "$pid" 2>/dev/null
+    echo "no window"
+    return
+  fi
+  [ -e "$artifacts/wine-$name.png" ] || import -window root "$artifacts/wine-$name.png" 2>/dev/null
+  local IFS=';'
+  for action in $actions; do
+    case $action in
+      click:*)
+        local at=${action#click:}
+        xdotool mousemove --window "$id" "${at%,*}" "${at#*,}" click 1
+        ;;
+      close) # the close box at the right end of the title bar that Wine draws
+        local width
+        width=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+        xdotool mousemove --window "$id" $((width - 9)) 9 click 1
+        ;;
+      *) eval "xdotool $action" ;;
+    esac
+    sleep 0.2
+  done
+  unset IFS
+  wait "$pid"
+  tr -d '\r' <"$output"
+}
+
+check "wine input box: Enter gives the default" [ "$(drive box-enter 'key Return' ask)" = "answer=<3>" ]
+check "wine input box: typing replaces the default" [ "$(drive box-typed 'type 5;key Return' ask)" = "answer=<5>" ]
+check "wine input box: Escape cancels" [ "$(drive box-escape 'key Escape' ask)" = "answer=<>" ]
+check "wine input box: the close box cancels" [ "$(drive box-close 'close' ask)" = "answer=<>" ]
+check "wine input box: Tab to Cancel, Space" [ "$(drive box-cancel 'key Tab;key Tab;key space' ask)" = "answer=<>" ]
+question='2 3-letter words found !\nShuffle their index and dump to "3_letter_wordsX19.txt" ?'
+check "wine question: Yes" [ "$(drive yes 'key Return' message 0x24 "$question")" = "answer=<6>" ]
+check "wine question: No" [ "$(drive no 'key n' message 0x24 "$question")" = "answer=<7>" ]
+check "wine hint: OK" [ "$(drive ok 'key Return' message 0x40 'Drag and drop')" = "answer=<1>" ]
+
+echo "wine-program: $passed checks passed, $failed failed"
+[ "$failed" -eq 0 ]
