@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the builds and tests need. Quick when everything is already present:
 # apt-get is only called for packages dpkg does not know as installed.
+#   scripts/install-deps.sh [--with-editor]   (--with-editor adds the SciTE text editor)
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   libxft-dev libfontconfig1-dev libxrender-dev xvfb xdotool imagemagick
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
 )
+[ "${1:-}" = "--with-editor" ] && packages+=(scite)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -26,7 +26,7 @@ configure_and_build() {  # configure_and_build NAME [CMAKE ARGS...]
 run_gtest() {  # run_gtest LABEL COMMAND...
   local label=$1
   shift
-  local log="build/$(echo "$label" | tr ' /()' '____').log"
+  local log="build/$(echo "$label" | tr ' /():' '_____').log"
   "$@" --gtest_brief=1 >"$log" 2>&1
   local status=$?
   local ran passed
@@ -44,7 +44,7 @@ run_gtest() {  # run_gtest LABEL COMMAND...
 run_script() {  # run_script LABEL COMMAND...
   local label=$1
   shift
-  local log="build/$(echo "$label" | tr ' /()' '____').log"
+  local log="build/$(echo "$label" | tr ' /():' '_____').log"
   "$@" >"$log" 2>&1
   local status=$?
   local last
