@@ -128,6 +128,16 @@ run "3\ny\n" "$case_dir/words/no-folder/x.txt"
 check "dictionary in a missing folder: count 0, exit 0" contains "$out" "0 3-letter words found !"
 check "dictionary in a missing folder: exit 0" [ "$status" -eq 0 ]
 
+setup
+printf 'LEX\ncat\n' >"$case_dir/words/中文字.txt"
+printf 'keep' >"$case_dir/app/3_letter_wordsabc.txt"
+run "3\ny\n" "$case_dir/words/中文字.txt"
+check "a tag the code page cannot hold: shown as ???" contains "$out" '"3_letter_words???.txt"'
+check "a tag the code page cannot hold: nothing written or deleted" \
+  [ "$(ls "$case_dir/app" | sort | tr '\n' ' ')" = "3_letter_wordsabc.txt nletter " ]
+check "a tag the code page cannot hold: the editor is still started on the path" \
+  [ "$(cat "$editor_log" 2>/dev/null)" = "<$case_dir/app/3_letter_words???.txt> sizes -1" ]
+
 # --- Earlier outputs that cannot simply be replaced. ----------------------------------------------
 setup
 output=$case_dir/app/3_letter_wordsX19.txt
