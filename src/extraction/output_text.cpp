@@ -62,16 +62,15 @@ ByteText encodeJoinedWords(const WordList& words) {
   const std::size_t count = words.count();
   if (count == 0) return {};
   // A well-formed word comes back from decoding and encoding unchanged and is copied as it
-  // stands; only a word with ill-formed bytes needs its repair.
+  // stands; only a word that selection found ill-formed needs its repair. The measuring reads
+  // the records alone, never the words.
   std::size_t total = count - 1;
-  bool allWellFormed = true;
   for (std::size_t i = 0; i < count; ++i) {
-    const auto bytes = words.elementBytes(i);
-    if (utf8::isWellFormed(bytes.data(), bytes.size())) {
-      total += bytes.size();
-    } else {
-      allWellFormed = false;
+    if (words.isIllFormed(i)) {
+      const auto bytes = words.elementBytes(i);
       total += utf8::repairedLength(bytes.data(), bytes.size());
+    } else {
+      total += words.records()[i].length;
     }
   }
   bool ok;
@@ -80,15 +79,19 @@ ByteText encodeJoinedWords(const WordList& words) {
     recordError(kErrorOutOfMemory);
     return {};
   }
+  // The shuffled words lie anywhere in the dictionary: fetch a few ahead of the copy.
+  constexpr std::size_t kAhead = 8;
+  const std::uint8_t* dictionary = words.dictionary().data();
   std::uint8_t* out = encoded.data();
   for (std::size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(dictionary + words.records()[i + kAhead].offset);
     if (i > 0) *out++ = '\n';
     const auto bytes = words.elementBytes(i);
-    if (allWellFormed || utf8::isWellFormed(bytes.data(), bytes.size())) {
+    if (words.isIllFormed(i)) {
+      out += utf8::repair(bytes.data(), bytes.size(), out);
+    } else {
       std::memcpy(out, bytes.data(), bytes.size());
       out += bytes.size();
-    } else {
-      out += utf8::repair(bytes.data(), bytes.size(), out);
     }
   }
   return encoded;

@@ -34,7 +34,7 @@ WideText WordList::element(std::size_t index) const {
   return decodeUtf8(ByteText(dictionary_->data() + record.offset, record.length));
 }
 
-bool WordList::append(std::size_t offset, std::size_t length) {
+bool WordList::append(std::size_t offset, std::size_t length, bool illFormed) {
   if (count_ == capacity_) {
     const std::size_t wanted = capacity_ < 64 ? 64 : capacity_ * 2;
     auto* grown = wanted > SIZE_MAX / sizeof(WordRecord)
@@ -49,6 +49,6 @@ bool WordList::append(std::size_t offset, std::size_t length) {
     records_ = grown;
     capacity_ = wanted;
   }
-  records_[count_++] = {offset, length};
+  records_[count_++] = {offset, illFormed ? 1u : 0u, length};
   return true;
 }

@@ -12,8 +12,9 @@
 #include "text/text.h"
 
 struct WordRecord {
-  std::size_t offset;  // of the word's first byte in the dictionary
-  std::size_t length;  // in bytes
+  std::uint64_t offset : 63;   // of the word's first byte in the dictionary
+  std::uint64_t illFormed : 1;  // the bytes hold ill-formed UTF-8 and are written repaired
+  std::size_t length;           // in bytes
 };
 
 class WordList {
@@ -38,9 +39,11 @@ class WordList {
     records_[i] = records_[j];
     records_[j] = held;
   }
-  // Appends the word at those bytes of the dictionary. The storage grows geometrically; when
-  // it cannot grow, error 7 is recorded, the word is not added and false comes back.
-  bool append(std::size_t offset, std::size_t length);
+  // Appends the word at those bytes of the dictionary, saying whether they are ill-formed
+  // UTF-8. The storage grows geometrically; when it cannot grow, error 7 is recorded, the word
+  // is not added and false comes back.
+  bool append(std::size_t offset, std::size_t length, bool illFormed);
+  bool isIllFormed(std::size_t index) const { return records_[index].illFormed; }
 
   const WordRecord* records() const { return records_; }
   const ByteText& dictionary() const { return *dictionary_; }

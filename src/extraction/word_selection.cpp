@@ -10,20 +10,27 @@
 
 namespace {
 
-// Whether the piece [start, end) decodes to exactly n units. A unit takes one to three bytes
+// Whether the piece [start, end) decodes to exactly n units: a unit takes one to three bytes
 // and a surrogate pair four, so most pieces are ruled out by their byte length alone; a piece
 // without a byte above 0x7F is its own length; only the rest is decoded.
-struct LengthTest {
+// Appends the piece when it has the length. Whether a selected word is well-formed is noted
+// now, while its bytes are in the cache: after the shuffle they are visited in random order.
+struct Selector {
   const std::uint8_t* data;
   std::uint64_t n;
+  WordList& words;
 
-  bool operator()(std::size_t start, std::size_t end, bool ascii) const {
+  void operator()(std::size_t start, std::size_t end, bool ascii) const {
     const std::uint64_t bytes = end - start;
     // Most lines are ASCII, and for them one comparison decides; the branch is then taken
     // rarely enough to be predicted.
-    if (ascii) return bytes == n;
-    if (bytes - n > 2 * n) return false;  // fewer than n or more than 3n bytes
-    return utf8::decodedLength(data + start, bytes) == n;
+    if (ascii) {
+      if (bytes == n) words.append(start, end - start, false);
+      return;
+    }
+    if (bytes - n > 2 * n) return;  // fewer than n or more than 3n bytes
+    bool wellFormed;
+    if (utf8::decodedLength(data + start, end - start, &wellFormed) == n) words.append(start, end - start, !wellFormed);
   }
 };
 
@@ -56,7 +63,7 @@ WordList selectWords(const ByteText& dictionary, std::int32_t n) {
   const std::size_t size = dictionary.size();
   const void* first = size ? std::memchr(data, '\n', size) : nullptr;
   if (!first) return words;  // the first line is never examined
-  const LengthTest hasLength{data, static_cast<std::uint64_t>(n)};
+  const Selector select{data, static_cast<std::uint64_t>(n), words};
   std::size_t start = static_cast<std::size_t>(static_cast<const std::uint8_t*>(first) - data) + 1;
   std::size_t at = start;
 
@@ -74,7 +81,7 @@ WordList selectWords(const ByteText& dictionary, std::int32_t n) {
       const std::uint64_t highBefore = high & ((1ull << offset) - 1);
       const std::size_t lastHighBefore = highBefore ? at + 63 - static_cast<unsigned>(__builtin_clzll(highBefore)) : lastHigh;
       const bool ascii = lastHighBefore == SIZE_MAX || lastHighBefore < start;
-      if (hasLength(start, end, ascii)) words.append(start, end - start);
+      select(start, end, ascii);
       start = end + 1;
     }
     if (high) lastHigh = at + 63 - static_cast<unsigned>(__builtin_clzll(high));
@@ -84,7 +91,7 @@ WordList selectWords(const ByteText& dictionary, std::int32_t n) {
   while (true) {
     const void* feed = at < size ? std::memchr(data + at, '\n', size - at) : nullptr;
     const std::size_t end = feed ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(feed) - data) : size;
-    if (hasLength(start, end, !hasHighByte(data + start, end - start))) words.append(start, end - start);
+    select(start, end, !hasHighByte(data + start, end - start));
     if (!feed) break;
     start = at = end + 1;
   }

@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace {
 std::uint64_t allocationCount = 0;
 std::uint64_t failingOrdinal = 0;
@@ -14,6 +18,17 @@ void* allocateMemory(std::size_t bytes) {
       (allocationCount == failingOrdinal || (failLaterToo && allocationCount > failingOrdinal))) {
     return nullptr;
   }
+#ifdef __linux__
+  // A dictionary of hundreds of megabytes is read into one buffer: in huge pages the kernel
+  // takes a few hundred faults to back it instead of tens of thousands.
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  if (bytes >= 16 * kHugePage) {
+    void* block = nullptr;
+    if (posix_memalign(&block, kHugePage, bytes) != 0) return nullptr;
+    madvise(block, bytes, MADV_HUGEPAGE);
+    return block;
+  }
+#endif
   return std::malloc(bytes == 0 ? 1 : bytes);
 }
 

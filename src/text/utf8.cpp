@@ -61,6 +61,12 @@ inline std::size_t asciiPrefix(const std::uint8_t* p, std::size_t count) {
 }  // namespace
 
 std::size_t decodedLength(const std::uint8_t* bytes, std::size_t count) {
+  bool wellFormed;
+  return decodedLength(bytes, count, &wellFormed);
+}
+
+std::size_t decodedLength(const std::uint8_t* bytes, std::size_t count, bool* wellFormed) {
+  *wellFormed = true;
   const std::uint8_t* p = bytes;
   const std::uint8_t* end = bytes + count;
   std::size_t units = 0;
@@ -71,6 +77,7 @@ std::size_t decodedLength(const std::uint8_t* bytes, std::size_t count) {
     if (p == end) break;
     const Sequence s = nextSequence(p, end);
     units += s.codePoint > 0xFFFF ? 2 : 1;
+    if (s.codePoint < 0) *wellFormed = false;
     p += s.length;
   }
   return units;

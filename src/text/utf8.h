@@ -13,6 +13,8 @@ inline constexpr char16_t kReplacement = 0xFFFD;
 
 // The number of UTF-16 units that decoding `count` bytes gives.
 std::size_t decodedLength(const std::uint8_t* bytes, std::size_t count);
+// The same, telling also whether the bytes are well-formed throughout.
+std::size_t decodedLength(const std::uint8_t* bytes, std::size_t count, bool* wellFormed);
 // Decodes into `out`, which has room for decodedLength units; returns the units written.
 std::size_t decode(const std::uint8_t* bytes, std::size_t count, char16_t* out);
 
