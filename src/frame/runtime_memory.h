@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// nullptr when the memory cannot be obtained; records nothing.
-void* allocateMemory(std::size_t bytes);
+// nullptr when the memory cannot be obtained; records nothing. `writtenAtOnce` says that the
+// caller fills the whole block right away (a text), so that a large one is best backed by
+// the system in one go.
+void* allocateMemory(std::size_t bytes, bool writtenAtOnce = false);
 void releaseMemory(void* block);
 
 // Makes the allocation with the given ordinal (counting from 1 after this call) fail, and

@@ -52,7 +52,7 @@ BasicText<Unit> BasicText<Unit>::uninitialized(std::size_t count, bool* ok) {
     *ok = false;
     return text;
   }
-  text.units_ = static_cast<Unit*>(allocateMemory(count * sizeof(Unit)));
+  text.units_ = static_cast<Unit*>(allocateMemory(count * sizeof(Unit), /*writtenAtOnce=*/true));
   if (!text.units_) {
     *ok = false;
     return text;
