@@ -134,7 +134,7 @@ def main():
                         out.write(f"{r['mb']:.2f} {r['seconds'] * 1000:.2f}\n")
                 out.write("\n\n")
         script = [
-            "set terminal png size 900,600",
+            "set terminal png size 900,600 noenhanced",
             f"set output '{os.path.join(results, 'comparison.png')}'",
             "set title 'Selecting the 5-letter words of a dictionary'",
             "set xlabel 'dictionary size (MB)'", "set ylabel 'median time (ms)'",
