@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -28,6 +29,7 @@ class FaultySystem : public platform::SystemInterface {
     nthCode_ = code;
   }
   int callCount() const { return calls_; }
+  std::vector<std::u16string> commandLines;  // every command line a launch was asked for
   int callsOf(Call call) const { return perKind_[call]; }
 
   std::uint32_t lastError() override { return real_.lastError(); }
@@ -86,6 +88,7 @@ class FaultySystem : public platform::SystemInterface {
   bool findClose(platform::SystemHandle search) override { return real_.findClose(search); }
   bool deleteFile(const char16_t* name) override { return fails(kDelete) ? false : real_.deleteFile(name); }
   bool createProcess(char16_t* line, std::uint16_t show, bool inherit, platform::StartedProcess* started) override {
+    commandLines.emplace_back(line);
     return fails(kCreateProcess) ? false : real_.createProcess(line, show, inherit, started);
   }
   void waitForProcess(platform::SystemHandle process) override { real_.waitForProcess(process); }

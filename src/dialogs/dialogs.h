@@ -29,3 +29,13 @@ std::int32_t showMessage(const WideText& text, std::uint32_t style, const WideTe
 
 // The module that owns the input box's description (Windows; start-up keeps it).
 void setDialogModule(void* module);
+
+// For tests of whole runs: answers the dialogs in place of the user (nullptr shows them again).
+class DialogAnswers {
+ public:
+  virtual ~DialogAnswers() = default;
+  virtual WideText ask(const WideText& prompt, const WideText& title, const WideText& defaultAnswer) = 0;
+  virtual std::int32_t message(const WideText& text, std::uint32_t style, const WideText& title) = 0;
+};
+void answerDialogsForTesting(DialogAnswers* answers);
+DialogAnswers* dialogAnswersForTesting();

@@ -38,6 +38,7 @@ void setDialogModule(void*) {}
 
 WideText askText(const WideText& prompt, const WideText& title, const WideText& defaultAnswer,
                  std::int32_t x, std::int32_t y) {
+  if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->ask(prompt, title, defaultAnswer);
   platform::FloatStateKeeper keeper;
   Display* display = dialogDisplay();
   if (!display) return askTextOnTerminal(prompt, title, defaultAnswer, stdin, stderr);
@@ -49,6 +50,7 @@ WideText askText(const WideText& prompt, const WideText& title, const WideText& 
 }
 
 std::int32_t showMessage(const WideText& text, std::uint32_t style, const WideText& title) {
+  if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->message(text, style, title);
   platform::sleepMilliseconds(5);
   platform::FloatStateKeeper keeper;
   Display* display = dialogDisplay();

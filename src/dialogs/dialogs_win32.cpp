@@ -65,6 +65,7 @@ void setDialogModule(void* module) { dialogModule = static_cast<HINSTANCE>(modul
 
 WideText askText(const WideText& prompt, const WideText& title, const WideText& defaultAnswer,
                  std::int32_t x, std::int32_t y) {
+  if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->ask(prompt, title, defaultAnswer);
   HGLOBAL block = GlobalAlloc(GPTR, kDescriptionBlockSize);
   if (!block) return {};  // no dialog can be shown: the same answer as Cancel
   describeInputBox(static_cast<std::uint8_t*>(block), prompt, title, defaultAnswer);
@@ -85,6 +86,7 @@ WideText askText(const WideText& prompt, const WideText& title, const WideText& 
 }
 
 std::int32_t showMessage(const WideText& text, std::uint32_t style, const WideText& title) {
+  if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->message(text, style, title);
   const std::wstring body = terminated(text);
   const std::wstring caption =
       title.empty() ? std::wstring(reinterpret_cast<const wchar_t*>(kDefaultCaption)) : terminated(title);

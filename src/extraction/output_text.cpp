@@ -98,15 +98,34 @@ ByteText encodeJoinedWords(const WordList& words) {
 }
 
 ByteText dictionaryTag(const WideText& dictionaryPath) {
-  const std::int32_t stop = findText(dictionaryPath, wideText(u"."), -1);
+  const WideText fullStop = wideText(u".");
+  const std::int32_t stop = findText(dictionaryPath, fullStop, -1);
   const WideText stem = stop == 0 ? dictionaryPath : sliceText(dictionaryPath, 1, stop - 1);
-  return tailText(narrowAnsi(stem), 3);
+  const ByteText narrowed = narrowAnsi(stem);
+  ByteText tag = tailText(narrowed, 3);
+  // Out of memory, any of these steps gives an empty text, and the tag would silently be
+  // another one, naming another file. A question mark names no file at all: nothing is
+  // deleted or written, as for a tag the code page cannot hold.
+  const bool lost = fullStop.empty() || (stop > 0 && stem.size() != static_cast<std::size_t>(stop - 1)) ||
+                    (!stem.empty() && narrowed.empty()) || (!narrowed.empty() && tag.empty());
+  return lost ? byteText("?") : tag;
 }
 
 WideText outputPath(std::int32_t n, const ByteText& tag) {
-  WideText path = programFolder();
-  path = concatText(path, widenAnsi(formatNumber(n)));
-  path = concatText(path, widenAnsi(byteText("_letter_words")));
-  path = concatText(path, widenAnsi(tag));
-  return concatText(path, widenAnsi(byteText(".txt")));
+  const WideText folder = programFolder();
+  const WideText number = widenAnsi(formatNumber(n));
+  const WideText middle = widenAnsi(byteText("_letter_words"));
+  const WideText tagText = widenAnsi(tag);
+  const WideText extension = widenAnsi(byteText(".txt"));
+  // Out of memory, a piece comes back empty. A path short of its folder would name a file in
+  // the current folder, one short of a piece another file: rather none at all.
+  if (folder.empty() || number.empty() || middle.empty() || extension.empty() || (!tag.empty() && tagText.empty())) {
+    return {};
+  }
+  WideText path = concatText(folder, number);
+  path = concatText(path, middle);
+  path = concatText(path, tagText);
+  path = concatText(path, extension);
+  const std::size_t whole = folder.size() + number.size() + middle.size() + tagText.size() + extension.size();
+  return path.size() == whole ? path : WideText();
 }

@@ -149,3 +149,18 @@ TEST(OutputPath, ProgramFolderThenTheName) {
   EXPECT_EQ(str(outputPath(-3, B("X19"))), folder + u"-3_letter_wordsX19.txt");
   EXPECT_EQ(str(outputPath(5, B(""))), folder + u"5_letter_words.txt");
 }
+
+TEST(OutputPath, OutOfMemoryGivesNoPathRatherThanAnother) {
+  const std::u16string whole = str(outputPath(3, B("X19")));
+  const WideText dictionary = W(u"C:\\Words\\LEX19.txt");
+  const ByteText x19 = B("X19");
+  for (std::uint64_t n = 1; n <= 40; ++n) {
+    failAllocationForTesting(n);
+    const std::u16string path = str(outputPath(3, x19));
+    const std::string tag = str(dictionaryTag(dictionary));
+    failAllocationForTesting(0);
+    EXPECT_TRUE(path == whole || path.empty()) << "allocation " << n << ": " << testing::PrintToString(path);
+    EXPECT_TRUE(tag == "X19" || tag == "?" || tag.empty()) << "allocation " << n << ": " << tag;
+  }
+  clearErrorState();
+}

@@ -3,6 +3,12 @@
 #include "frame/runtime_memory.h"
 #include "platform/platform.h"
 
+namespace {
+const WideText* programPathOverride = nullptr;
+}
+
+void overrideProgramPathForTesting(const WideText* path) { programPathOverride = path; }
+
 WideText pathPart(const WideText& path, std::int32_t part) {
   const std::u16string_view whole = path.view();
   if (part == 1) return WideText::quietCopy(whole.data(), whole.size());
@@ -21,6 +27,7 @@ WideText pathPart(const WideText& path, std::int32_t part) {
 }
 
 WideText programPathPart(std::int32_t part) {
+  if (programPathOverride) return pathPart(*programPathOverride, part);
   // Asked with a larger buffer until the whole path fits: a cut path would name another
   // folder, and the output would go where nobody looks for it.
   std::size_t capacity = 264;

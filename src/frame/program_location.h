@@ -15,3 +15,6 @@ WideText programFolder();
 
 // Splits a given path the same way (for tests of the rules).
 WideText pathPart(const WideText& path, std::int32_t part);
+
+// For tests of whole runs: a path to take for the program's own (nullptr: the real one).
+void overrideProgramPathForTesting(const WideText* path);

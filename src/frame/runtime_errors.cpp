@@ -16,17 +16,26 @@ constexpr ErrorNumber kSmallCodeTable[40] = {
 
 std::atomic<int> guardedCallLock{0};
 
+// Only tests read these counts; a run never does.
+thread_local unsigned recordedCounts[256];
+
 }  // namespace
 
 void recordError(ErrorNumber number) {
   if (number == kNoError) number = kErrorUnspecified;
   runtimeRecord().errorState = number;
+  ++recordedCounts[number];
   if (number >= kFirstFatalError) platform::exitProcess(255);
 }
 
 ErrorNumber currentErrorState() { return runtimeRecord().errorState; }
 
-void clearErrorState() { runtimeRecord().errorState = kNoError; }
+void clearErrorState() {
+  runtimeRecord().errorState = kNoError;
+  for (unsigned& count : recordedCounts) count = 0;
+}
+
+unsigned timesRecordedForTesting(ErrorNumber number) { return recordedCounts[number]; }
 
 ErrorNumber translateSystemError(std::uint32_t code) {
   if (code < 40) return kSmallCodeTable[code];

@@ -32,6 +32,9 @@ ErrorNumber currentErrorState();
 // Starts a procedure's error state at 0.
 void clearErrorState();
 
+// For tests: how many times a number has been recorded since the last clearErrorState.
+unsigned timesRecordedForTesting(ErrorNumber number);
+
 // Translates a Windows system error code (not 0) into an ErrorNumber.
 ErrorNumber translateSystemError(std::uint32_t code);
 
