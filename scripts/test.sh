@@ -64,6 +64,8 @@ configure_and_build linux -DCMAKE_BUILD_TYPE=RelWithDebInfo || fail "build linux
 configure_and_build sanitize -DCMAKE_BUILD_TYPE=Debug -DNLETTER_SANITIZE=ON || fail "build sanitize" "build/sanitize.build.log"
 configure_and_build win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo ||
   fail "build windows x86_64" "build/win64.build.log"
+CC=clang CXX=clang++ configure_and_build fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNLETTER_FUZZ=ON \
+  -DNLETTER_TESTS=OFF -DNLETTER_WERROR=OFF || fail "build fuzz targets" "build/fuzz.build.log"
 if configure_and_build win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
   note "build windows i686" "built (these machines cannot run 32-bit code)"
 else
@@ -80,6 +82,10 @@ if [ -x build/sanitize/nletter_tests ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   run_gtest "sanitizers: unit tests" build/sanitize/nletter_tests
   run_script "sanitizers: program on a terminal" tests/e2e_terminal.sh build/sanitize
+fi
+
+if ls build/fuzz/*_fuzzer >/dev/null 2>&1; then
+  run_script "fuzzing (libFuzzer, sanitizers)" tests/fuzz.sh build/fuzz
 fi
 
 # --- Windows under Wine -------------------------------------------------------------------------

@@ -73,6 +73,7 @@ ByteText encodeJoinedWords(const WordList& words) {
       total += words.records()[i].length;
     }
   }
+  if (total == 0) return {};  // nothing but empty words
   bool ok;
   ByteText encoded = ByteText::uninitialized(total, &ok);
   if (!ok) {
@@ -89,7 +90,7 @@ ByteText encodeJoinedWords(const WordList& words) {
     const auto bytes = words.elementBytes(i);
     if (words.isIllFormed(i)) {
       out += utf8::repair(bytes.data(), bytes.size(), out);
-    } else {
+    } else if (!bytes.empty()) {
       std::memcpy(out, bytes.data(), bytes.size());
       out += bytes.size();
     }

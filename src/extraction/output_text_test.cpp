@@ -164,3 +164,14 @@ TEST(OutputPath, OutOfMemoryGivesNoPathRatherThanAnother) {
   }
   clearErrorState();
 }
+
+TEST(EncodeJoinedWords, OnlyEmptyWords) {
+  // Found by fuzzing: a list of empty words (length 0 selects the empty pieces) has nothing to
+  // copy at all.
+  const ByteText dictionary = B("x\n\n\n");
+  const WordList words = selectWords(dictionary, 0);
+  EXPECT_EQ(words.count(), 3u);
+  EXPECT_EQ(str(encodeJoinedWords(words)), "\n\n");
+  const ByteText one = B("x\n");
+  EXPECT_EQ(str(encodeJoinedWords(selectWords(one, 0))), "");
+}

@@ -434,10 +434,19 @@ ByteText formatNumber(Extended value) {
   char digits[20];
   int exponent;
   int count;
-  const bool negative = std::signbit(value);
-  const int kind = std::fpclassify(value);
-  if (kind == FP_NAN || kind == FP_ZERO || kind == FP_SUBNORMAL) return byteText("0");
-  if (kind == FP_INFINITE) {
+  // Classified by the bits of the format itself: the library's classification takes the
+  // pseudo-denormals (biased exponent 0, integer bit set) for normal numbers, and knows
+  // nothing of unnormals (integer bit clear), which the processor rejects like NaN.
+  std::uint64_t significand;
+  std::uint16_t signAndExponent;
+  std::memcpy(&significand, &value, 8);
+  std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
+  const bool negative = (signAndExponent & 0x8000) != 0;
+  const unsigned biased = signAndExponent & 0x7FFFu;
+  const bool integerBit = (significand >> 63) != 0;
+  if (biased == 0 || !integerBit) return byteText("0");  // zero, below the normal range, unnormal
+  if (biased == 0x7FFF && (significand << 1) != 0) return byteText("0");  // NaN
+  if (biased == 0x7FFF) {
     std::memset(digits, '9', precision);
     count = precision;
     exponent = 999;

@@ -108,3 +108,23 @@ TEST(FormatNumber, EighteenDigitsAgreeWithAnExactReference) {
     ASSERT_EQ(ours.exponent, referenceExponent) << reference;
   }
 }
+
+TEST(FormatNumber, EncodingsTheProcessorRejectsOrCallsTiny) {
+  // Found by fuzzing: the library takes a pseudo-denormal for a normal number.
+  const struct {
+    std::uint64_t significand;
+    std::uint16_t signAndExponent;
+  } rows[] = {
+      {0xBFFF800000000001ull, 0x0000},  // pseudo-denormal: biased exponent 0, integer bit set
+      {0x4000000000000000ull, 0x3FFF},  // unnormal: integer bit clear
+      {0x0000000000000000ull, 0x7FFF},  // pseudo-infinity
+      {0xC000000000000000ull, 0xFFFF},  // NaN
+      {0x0000000000000001ull, 0x0000},  // denormal
+  };
+  for (const auto& row : rows) {
+    Extended value = 0;
+    std::memcpy(&value, &row.significand, 8);
+    std::memcpy(reinterpret_cast<unsigned char*>(&value) + 8, &row.signAndExponent, 2);
+    EXPECT_EQ(str(formatNumber(value)), "0") << std::hex << row.significand << " " << row.signAndExponent;
+  }
+}
