@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
   libfltk1.3-dev libx11-dev libxcursor-dev libxinerama-dev libxfixes-dev libxext-dev
-  libxft-dev libfontconfig1-dev libxrender-dev xvfb xdotool imagemagick
+  libxft-dev libfontconfig1-dev libxrender-dev xvfb xdotool imagemagick time
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
 )
 [ "${1:-}" = "--with-editor" ] && packages+=(scite)

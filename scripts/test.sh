@@ -77,6 +77,7 @@ if [ -x build/linux/nletter_tests ]; then
   run_gtest "linux: unit tests" build/linux/nletter_tests
   run_script "linux: program on a terminal" tests/e2e_terminal.sh build/linux
   run_script "linux: windows under Xvfb" tests/gui_linux.sh build/linux
+  run_script "linux: bad inputs, 200-run soak" tests/bad_inputs.sh build/linux
 fi
 if [ -x build/sanitize/nletter_tests ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -61,6 +61,30 @@ dialog_window() {
   echo "$id"
 }
 
+# Waits until the windows of an earlier case are gone, so that keys go to the new ones.
+no_windows() {
+  for _ in $(seq 100); do
+    [ -z "$(xdotool search --onlyvisible --name '^N letter words$' 2>/dev/null)" ] && return 0
+    sleep 0.1
+  done
+}
+
+# Presses a key in a window until it took effect: the window is gone, or another dialog came.
+# A key that arrives while the window is still taking the focus is lost, so it is given again.
+press() {  # press WINDOW KEY
+  local visible
+  for _ in $(seq 5); do
+    xdotool windowfocus --sync "$1" 2>/dev/null
+    xdotool key "$2"
+    for _ in $(seq 30); do
+      visible=$(xdotool search --onlyvisible --name '^N letter words$' 2>/dev/null)
+      grep -qx "$1" <<<"$visible" || return 0
+      grep -qvx "$1" <<<"$visible" && return 0
+      sleep 0.1
+    done
+  done
+}
+
 # The program in a folder of its own, with the stand-in editor beside it.
 app=$scratch/app
 mkdir -p "$app"
@@ -72,15 +96,16 @@ export NLETTER_EDITOR_LOG=$scratch/editor.log WINE_TIMEOUT=60
 windows_path() { echo "Z:${1//\//\\}"; }
 
 # --- The main road: the dictionary as argument 1, 3, Yes. -----------------------------------
+no_windows
 wine_run "$app/nletter.exe" "$(windows_path "$scratch/LEX19.txt")" >/dev/null 2>&1 &
 program=$!
 if first=$(dialog_window); then
   import -window root "$artifacts/wine-input-box.png" 2>/dev/null
   xdotool type 3
-  xdotool key Return
-  if dialog_window "$first" >/dev/null; then
+  press "$first" Return
+  if second=$(dialog_window "$first"); then
     import -window root "$artifacts/wine-confirmation.png" 2>/dev/null
-    xdotool key Return
+    press "$second" Return
   fi
 fi
 wait "$program"
@@ -93,11 +118,12 @@ check "wine: SciTE got the quoted path and was waited for" \
 
 # --- No: nothing written. ---------------------------------------------------------------------
 rm -f "$output" "$scratch/editor.log"
+no_windows
 wine_run "$app/nletter.exe" "$(windows_path "$scratch/LEX19.txt")" >/dev/null 2>&1 &
 program=$!
 if first=$(dialog_window); then
-  xdotool key Return
-  dialog_window "$first" >/dev/null && xdotool key n
+  press "$first" Return
+  second=$(dialog_window "$first") && press "$second" n
 fi
 wait "$program"
 status=$?
@@ -106,31 +132,64 @@ check "wine, No: nothing written" [ ! -e "$output" ]
 check "wine, No: no editor" [ ! -e "$scratch/editor.log" ]
 
 # --- Escape in the input box: the run ends. ---------------------------------------------------
+no_windows
 wine_run "$app/nletter.exe" "$(windows_path "$scratch/LEX19.txt")" >/dev/null 2>&1 &
 program=$!
-dialog_window >/dev/null && xdotool key Escape
+first=$(dialog_window) && press "$first" Escape
 wait "$program"
 status=$?
 check "wine, Escape: exit 0" [ "$status" -eq 0 ]
 check "wine, Escape: nothing written" [ ! -e "$output" ]
 
 # --- No argument: the hint alone. ----------------------------------------------------------------
+no_windows
 wine_run "$app/nletter.exe" >/dev/null 2>&1 &
 program=$!
-if dialog_window >/dev/null; then
+if first=$(dialog_window); then
   import -window root "$artifacts/wine-hint.png" 2>/dev/null
-  xdotool key Return
+  press "$first" Return
 fi
 wait "$program"
 status=$?
 check "wine, no argument: exit 0" [ "$status" -eq 0 ]
 check "wine, no argument: nothing written" [ -z "$(ls "$app" | grep -v -e '^nletter.exe$' -e '^SciTE.exe$')" ]
 
+# --- Bad dictionaries: the run goes on to its end, the dictionary stays as it was. ----------------
+# answer_length_then_yes DICTIONARY: runs the program, types 3, confirms; sets status.
+answer_length_then_yes() {
+  no_windows
+  wine_run "$app/nletter.exe" "$(windows_path "$1")" >/dev/null 2>&1 &
+  local program=$! first
+  if first=$(dialog_window); then
+    xdotool type 3
+    press "$first" Return
+    second=$(dialog_window "$first") && press "$second" Return
+  fi
+  wait "$program"
+  status=$?
+}
+: >"$scratch/empty.txt"
+mkdir "$scratch/folder.txt"
+head -c 100000 /dev/urandom >"$scratch/random.txt"
+for bad in empty.txt folder.txt random.txt; do
+  rm -f "$app"/3_letter_words*
+  before=$(cksum <"$scratch/$bad" 2>/dev/null || echo folder)
+  answer_length_then_yes "$scratch/$bad"
+  check "wine, $bad: exit 0" [ "$status" -eq 0 ]
+  check "wine, $bad: unchanged" [ "$(cksum <"$scratch/$bad" 2>/dev/null || echo folder)" = "$before" ]
+  check "wine, $bad: an output of its own" bash -c 'ls "$0"/3_letter_words* >/dev/null 2>&1' "$app"
+  if [ "$bad" != random.txt ]; then
+    check "wine, $bad: no word, only the byte-order mark" \
+      [ "$(od -An -tx1 "$app"/3_letter_words*.txt 2>/dev/null | tr -d ' \n')" = "efbbbf" ]
+  fi
+done
+
 # --- Each dialog through the dialog driver. -------------------------------------------------------
 drive() {  # drive NAME ACTIONS ARGS...: the driver's answer after the actions
   local name=$1 actions=$2
   shift 2
   local output=$scratch/$name.out
+  no_windows
   wine_run "$build/dialog_driver.exe" "$@" >"$output" 2>&1 &
   local pid=$! id
   if ! id=$(dialog_window); then

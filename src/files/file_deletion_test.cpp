@@ -120,3 +120,14 @@ TEST_F(DeleteMatchingFiles, AFailingDeletionClosesTheSearchAndRecords) {
   EXPECT_EQ(currentErrorState(), 70);
   EXPECT_TRUE(has("x.tmp"));
 }
+
+TEST_F(DeleteMatchingFiles, AFileHeldOpenIsASharingViolation) {
+  make("held.txt");
+  const platform::SystemHandle holder =
+      platform::realSystem().createFile(str(pattern("held.txt")).c_str(), platform::kGenericRead, 0);
+  ASSERT_NE(holder, platform::kInvalidHandle);
+  deleteMatchingFiles(pattern("held.txt"));
+  EXPECT_EQ(currentErrorState(), 70);
+  EXPECT_TRUE(has("held.txt"));
+  platform::realSystem().closeHandle(holder);
+}

@@ -385,10 +385,22 @@ class PosixSystem final : public SystemInterface {
       failWithErrno(errno);
       return false;
     }
-    // Windows refuses to delete a read-only file or a folder.
+    // Windows refuses to delete a read-only file or a folder...
     if (S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0)) {
       failWith(kErrorAccessDenied);
       return false;
+    }
+    // ...and a file that another program holds open without sharing.
+    if (S_ISREG(info.st_mode)) {
+      const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+      if (fd >= 0) {
+        const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        close(fd);
+        if (held) {
+          failWith(kErrorSharingViolation);
+          return false;
+        }
+      }
     }
     if (unlink(path.c_str()) != 0) {
       failWithErrno(errno);
