@@ -128,7 +128,7 @@ namespace {
 
 template <typename Unit>
 bool matchesAt(const Unit* text, const BasicText<Unit>& pattern, std::size_t index) {
-  return std::memcmp(text + index, pattern.data(), pattern.size() * sizeof(Unit)) == 0;
+  return pattern.empty() || std::memcmp(text + index, pattern.data(), pattern.size() * sizeof(Unit)) == 0;
 }
 
 // Positions are computed in 64 bits; a text too long for 32-bit positions answers only

@@ -138,3 +138,10 @@ TEST(TextMemory, ExhaustionRecords7AndYieldsTheEmptyText) {
   failAllocationForTesting(0);
   EXPECT_EQ(currentErrorState(), 0) << "the conversions record nothing";
 }
+
+TEST(FindText, AnEmptyPatternIsFoundWithoutReadingIt) {
+  // Its result is free; what matters is that nothing is read through its null storage.
+  EXPECT_EQ(findText(B("abc"), B(""), 1), 1);
+  EXPECT_EQ(findText(W(u"abc"), W(u""), -1), 4);
+  EXPECT_EQ(findText(B(""), B(""), 1), 0);
+}
