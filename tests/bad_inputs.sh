@@ -13,19 +13,8 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-passed=0
-failed=0
-
-check() {
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what" >&2
-  fi
-}
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 
 setup() {
   case_dir=$scratch/case$((passed + failed))-$RANDOM
@@ -50,8 +39,6 @@ run() {
   check "$name: the dictionary is unchanged" [ "$(fingerprint "$dictionary")" = "$before" ]
 }
 
-contains() { [[ "$1" == *"$2"* ]]; }
-bytes_of() { od -An -tx1 -v "$1" | tr -d ' \n'; }
 outputs() { ls "$case_dir/app" | grep -v '^nletter$' | tr '\n' ' '; }
 
 # --- The dictionary's contents ----------------------------------------------------------------
@@ -192,5 +179,4 @@ done
 check "200 runs in a row: byte-identical outputs" [ "$identical" -eq 200 ]
 check "200 runs in a row: no process left behind" bash -c '! pgrep -f "$0/app/nletter" >/dev/null' "$case_dir"
 
-echo "bad-inputs: $passed checks passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish bad-inputs

@@ -6,19 +6,8 @@ set -u
 build=$(cd "${1:?build folder}" && pwd)
 scratch=$(mktemp -d)
 trap 'chmod -R u+rwX "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
-passed=0
-failed=0
-
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what" >&2
-  fi
-}
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 
 # A fresh installation: the program in its own folder, the editor on the PATH.
 setup() {
@@ -41,8 +30,6 @@ run() {
   status=$?
 }
 
-contains() { [[ "$1" == *"$2"* ]]; }
-bytes_of() { od -An -tx1 -v "$1" | tr -d ' \n'; }
 no_outputs() { [ -z "$(ls "$case_dir/app" | grep -v '^nletter$')" ]; }
 
 # --- No dictionary: only the hint. ---------------------------------------------------------
@@ -171,5 +158,4 @@ mv "$case_dir/bin/SciTE" "$case_dir/bin/scite"
 run "3\ny\n" "$dictionary"
 check "an editor installed as scite answers to SciTE" [ -s "$editor_log" ]
 
-echo "e2e-terminal: $passed checks passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish e2e-terminal

@@ -9,100 +9,23 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 artifacts=$root/build/artifacts
 mkdir -p "$artifacts"
 scratch=$(mktemp -d)
-passed=0
-failed=0
-xvfb_pid=
-
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-check() {
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what" >&2
-  fi
-}
-
-# A display of our own.
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  export DISPLAY=:$n
-  Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  break
-done
-for _ in $(seq 50); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.1
-done
-xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "no virtual display"; exit 1; }
-
-# Waits for the dialog window and gives it the keyboard; prints its id.
-# Waits for a dialog window other than the one named by $1 (the box just answered).
-dialog_window() {
-  local id= previous=${1:-none}
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name '^N letter words$' 2>/dev/null | grep -vx "$previous" | head -n1)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  [ -n "$id" ] || return 1
-  xdotool windowfocus --sync "$id" 2>/dev/null
-  sleep 0.1
-  echo "$id"
-}
-
-# drive NAME ACTIONS COMMAND...: starts the command, acts on its window, returns its output.
-# ACTIONS is a list of xdotool commands separated by ';' (click:X,Y clicks inside the window).
-drive() {
-  local name=$1 actions=$2
-  shift 2
-  local output=$scratch/$name.out
-  "$@" >"$output" 2>&1 &
-  local pid=$!
-  local id
-  if ! id=$(dialog_window); then
-    kill "$pid" 2>/dev/null
-    echo "no window"
-    return
-  fi
-  [ -e "$artifacts/linux-$name.png" ] || import -window root "$artifacts/linux-$name.png" 2>/dev/null
-  local IFS=';'
-  for action in $actions; do
-    case $action in
-      click:*)
-        local at=${action#click:}
-        xdotool mousemove --window "$id" "${at%,*}" "${at#*,}" click 1
-        ;;
-      *) eval "xdotool $action" ;;
-    esac
-    sleep 0.1
-  done
-  unset IFS
-  timeout 10 tail --pid="$pid" -f /dev/null
-  kill "$pid" 2>/dev/null
-  cat "$output"
-}
+# shellcheck source=lib.sh
+source "$root/tests/lib.sh"
+trap 'stop_display; rm -rf "$scratch"' EXIT
+start_display 90 140 || exit 1
 
 driver=$build/dialog_driver
 
 # --- The input box ----------------------------------------------------------------------------
-check "input box: Enter gives the default" [ "$(drive input-box 'key Return' "$driver" ask)" = "answer=<3>" ]
-check "input box: typing replaces the selected default" [ "$(drive typed 'type 5;key Return' "$driver" ask)" = "answer=<5>" ]
-check "input box: Escape cancels" [ "$(drive escape 'key Escape' "$driver" ask)" = "answer=<>" ]
+check "input box: Enter gives the default" [ "$(drive linux input-box 'key Return' "$driver" ask)" = "answer=<3>" ]
+check "input box: typing replaces the selected default" [ "$(drive linux typed 'type 5;key Return' "$driver" ask)" = "answer=<5>" ]
+check "input box: Escape cancels" [ "$(drive linux escape 'key Escape' "$driver" ask)" = "answer=<>" ]
 # Cancel sits at dialog units (104, 19), 40 by 10: its middle is pixel (248, 48).
-check "input box: Cancel cancels" [ "$(drive cancel 'click:248,48' "$driver" ask)" = "answer=<>" ]
+check "input box: Cancel cancels" [ "$(drive linux cancel 'click:248,48' "$driver" ask)" = "answer=<>" ]
 # OK sits at (104, 5): its middle is pixel (248, 20).
-check "input box: OK confirms" [ "$(drive ok 'type 12;click:248,20' "$driver" ask)" = "answer=<12>" ]
+check "input box: OK confirms" [ "$(drive linux ok 'type 12;click:248,20' "$driver" ask)" = "answer=<12>" ]
 check "input box: an emptied field gives the empty text" \
-  [ "$(drive emptied 'key BackSpace;key Return' "$driver" ask)" = "answer=<>" ]
+  [ "$(drive linux emptied 'key BackSpace;key Return' "$driver" ask)" = "answer=<>" ]
 check "input box: placed where asked" bash -c '
   "$0" ask 100 50 >/dev/null & pid=$!
   id=$(timeout 10 xdotool search --sync --onlyvisible --name "^N letter words$" | head -n1)
@@ -112,13 +35,13 @@ check "input box: placed where asked" bash -c '
 
 # --- Message boxes ----------------------------------------------------------------------------
 question='2 3-letter words found !\nShuffle their index and dump to "3_letter_wordsX19.txt" ?'
-check "question: Enter is Yes" [ "$(drive confirmation 'key Return' "$driver" message 0x24 "$question")" = "answer=<6>" ]
-check "question: No" [ "$(drive no 'key Tab;key space' "$driver" message 0x24 "$question")" = "answer=<7>" ]
+check "question: Enter is Yes" [ "$(drive linux confirmation 'key Return' "$driver" message 0x24 "$question")" = "answer=<6>" ]
+check "question: No" [ "$(drive linux no 'key Tab;key space' "$driver" message 0x24 "$question")" = "answer=<7>" ]
 check "question: Escape does not close a Yes/No box" \
-  [ "$(drive stays 'key Escape;key Return' "$driver" message 0x24 "$question")" = "answer=<6>" ]
-check "hint: OK" [ "$(drive hint 'key Return' "$driver" message 0x40 'Drag and drop scrabble dictionary (Unicode) on this program')" = "answer=<1>" ]
+  [ "$(drive linux stays 'key Escape;key Return' "$driver" message 0x24 "$question")" = "answer=<6>" ]
+check "hint: OK" [ "$(drive linux hint 'key Return' "$driver" message 0x40 'Drag and drop scrabble dictionary (Unicode) on this program')" = "answer=<1>" ]
 check "warning with OK and Cancel: Escape is Cancel" \
-  [ "$(drive warning 'key Escape' "$driver" message 0x31 'Careful')" = "answer=<2>" ]
+  [ "$(drive linux warning 'key Escape' "$driver" message 0x31 'Careful')" = "answer=<2>" ]
 
 # --- The program itself -------------------------------------------------------------------------
 app=$scratch/app
@@ -145,5 +68,4 @@ check "program: exit 0" [ "$status" -eq 0 ]
 check "program: the output written" [ "$(od -An -tx1 "$app/3_letter_wordsX19.txt" | tr -d ' \n')" = "efbbbf6361740a646f67" ]
 check "program: the editor opened it" [ "$(cat "$scratch/editor.log" 2>/dev/null)" = "<$app/3_letter_wordsX19.txt> sizes 10" ]
 
-echo "gui-linux: $passed checks passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish gui-linux

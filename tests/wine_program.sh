@@ -12,78 +12,13 @@ source "$root/scripts/wine-env.sh"
 artifacts=$root/build/artifacts
 mkdir -p "$artifacts"
 scratch=$(mktemp -d)
-passed=0
-failed=0
-xvfb_pid=
-
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-check() {
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what" >&2
-  fi
-}
+# shellcheck source=lib.sh
+source "$root/tests/lib.sh"
+trap 'stop_display; rm -rf "$scratch"' EXIT
 
 [ -f "$WINE_ROOT/prefix/system.reg" ] || wine_start
 
-for n in $(seq 141 190); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  export DISPLAY=:$n
-  Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  break
-done
-for _ in $(seq 50); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.1
-done
-
-# Waits for a dialog window other than the one named by $1 (the box just answered).
-dialog_window() {
-  local id= previous=${1:-none}
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name '^N letter words$' 2>/dev/null | grep -vx "$previous" | head -n1)
-    [ -n "$id" ] && break
-    sleep 0.2
-  done
-  [ -n "$id" ] || return 1
-  xdotool windowfocus --sync "$id" 2>/dev/null
-  sleep 0.3
-  echo "$id"
-}
-
-# Waits until the windows of an earlier case are gone, so that keys go to the new ones.
-no_windows() {
-  for _ in $(seq 100); do
-    [ -z "$(xdotool search --onlyvisible --name '^N letter words$' 2>/dev/null)" ] && return 0
-    sleep 0.1
-  done
-}
-
-# Presses a key in a window until it took effect: the window is gone, or another dialog came.
-# A key that arrives while the window is still taking the focus is lost, so it is given again.
-press() {  # press WINDOW KEY
-  local visible
-  for _ in $(seq 5); do
-    xdotool windowfocus --sync "$1" 2>/dev/null
-    xdotool key "$2"
-    for _ in $(seq 30); do
-      visible=$(xdotool search --onlyvisible --name '^N letter words$' 2>/dev/null)
-      grep -qx "$1" <<<"$visible" || return 0
-      grep -qvx "$1" <<<"$visible" && return 0
-      sleep 0.1
-    done
-  done
-}
+start_display 141 190 || exit 1
 
 # The program in a folder of its own, with the stand-in editor beside it.
 app=$scratch/app
@@ -185,49 +120,16 @@ for bad in empty.txt folder.txt random.txt; do
 done
 
 # --- Each dialog through the dialog driver. -------------------------------------------------------
-drive() {  # drive NAME ACTIONS ARGS...: the driver's answer after the actions
-  local name=$1 actions=$2
-  shift 2
-  local output=$scratch/$name.out
-  no_windows
-  wine_run "$build/dialog_driver.exe" "$@" >"$output" 2>&1 &
-  local pid=$! id
-  if ! id=$(dialog_window); then
-    kill "$pid" 2>/dev/null
-    echo "no window"
-    return
-  fi
-  [ -e "$artifacts/wine-$name.png" ] || import -window root "$artifacts/wine-$name.png" 2>/dev/null
-  local IFS=';'
-  for action in $actions; do
-    case $action in
-      click:*)
-        local at=${action#click:}
-        xdotool mousemove --window "$id" "${at%,*}" "${at#*,}" click 1
-        ;;
-      close) # the close box at the right end of the title bar that Wine draws
-        local width
-        width=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
-        xdotool mousemove --window "$id" $((width - 9)) 9 click 1
-        ;;
-      *) eval "xdotool $action" ;;
-    esac
-    sleep 0.2
-  done
-  unset IFS
-  wait "$pid"
-  tr -d '\r' <"$output"
-}
+wine_driver() { wine_run "$build/dialog_driver.exe" "$@"; }
 
-check "wine input box: Enter gives the default" [ "$(drive box-enter 'key Return' ask)" = "answer=<3>" ]
-check "wine input box: typing replaces the default" [ "$(drive box-typed 'type 5;key Return' ask)" = "answer=<5>" ]
-check "wine input box: Escape cancels" [ "$(drive box-escape 'key Escape' ask)" = "answer=<>" ]
-check "wine input box: the close box cancels" [ "$(drive box-close 'close' ask)" = "answer=<>" ]
-check "wine input box: Tab to Cancel, Space" [ "$(drive box-cancel 'key Tab;key Tab;key space' ask)" = "answer=<>" ]
+check "wine input box: Enter gives the default" [ "$(drive wine box-enter 'key Return' wine_driver ask)" = "answer=<3>" ]
+check "wine input box: typing replaces the default" [ "$(drive wine box-typed 'type 5;key Return' wine_driver ask)" = "answer=<5>" ]
+check "wine input box: Escape cancels" [ "$(drive wine box-escape 'key Escape' wine_driver ask)" = "answer=<>" ]
+check "wine input box: the close box cancels" [ "$(drive wine box-close 'close' wine_driver ask)" = "answer=<>" ]
+check "wine input box: Tab to Cancel, Space" [ "$(drive wine box-cancel 'key Tab;key Tab;key space' wine_driver ask)" = "answer=<>" ]
 question='2 3-letter words found !\nShuffle their index and dump to "3_letter_wordsX19.txt" ?'
-check "wine question: Yes" [ "$(drive yes 'key Return' message 0x24 "$question")" = "answer=<6>" ]
-check "wine question: No" [ "$(drive no 'key n' message 0x24 "$question")" = "answer=<7>" ]
-check "wine hint: OK" [ "$(drive ok 'key Return' message 0x40 'Drag and drop')" = "answer=<1>" ]
+check "wine question: Yes" [ "$(drive wine yes 'key Return' wine_driver message 0x24 "$question")" = "answer=<6>" ]
+check "wine question: No" [ "$(drive wine no 'key n' wine_driver message 0x24 "$question")" = "answer=<7>" ]
+check "wine hint: OK" [ "$(drive wine ok 'key Return' wine_driver message 0x40 'Drag and drop')" = "answer=<1>" ]
 
-echo "wine-program: $passed checks passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish wine-program
