@@ -76,6 +76,14 @@ class WholeRun : public testing::Test {
     return runExtraction();
   }
 
+  // The number of calls a whole run makes through the system (the editor being absent).
+  int countSystemCalls() {
+    FaultySystem system;
+    system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
+    run();
+    return system.callCount();
+  }
+
   // Everything a run may not change is as it was: the dictionary, the user's file, and no
   // file in the program's folder but an output. (When memory for the tag runs out, the tag
   // comes out empty or cut, and the output is named accordingly.)
@@ -205,13 +213,7 @@ TEST_F(WholeRun, EveryAllocationMayFail) {
 }
 
 TEST_F(WholeRun, EveryGuardedCallMayFail) {
-  int calls;
-  {
-    FaultySystem system;
-    system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
-    run();
-    calls = system.callCount();
-  }
+  const int calls = countSystemCalls();
   ASSERT_GT(calls, 8);
   for (std::uint32_t code : {platform::kErrorFileNotFound, platform::kErrorAccessDenied,
                              platform::kErrorSharingViolation, platform::kErrorDiskFull}) {
@@ -232,13 +234,7 @@ TEST_F(WholeRun, EveryGuardedCallMayFail) {
 // file kind that is taken from the call's result. (Windows runs each death test in a fresh
 // process, which makes this sweep too slow there; one case of it runs below.)
 TEST_F(WholeRun, AFatalSystemErrorEndsTheProgramWith255) {
-  int calls;
-  {
-    FaultySystem system;
-    system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
-    run();
-    calls = system.callCount();
-  }
+  const int calls = countSystemCalls();
   int fatalEndings = 0;
   for (int n = 1; n <= calls; ++n) {
     bool recorded;
