@@ -214,7 +214,7 @@ void closeFile(FileNumber number) {
 
 bool isFileOpenForTesting(FileNumber number) { return find(number) != nullptr; }
 
-void resetFileChannelsForTesting(std::int16_t start) {
+void resetFileChannels(std::int16_t start) {
   while (newest) closeFile(newest->number);
   counter = start;
 }

@@ -40,6 +40,8 @@ void writeBytes(FileNumber number, const ByteText& data);
 void cutFileHere(FileNumber number);
 void closeFile(FileNumber number);
 
-// For tests: whether a number is open, and a fresh table with the counter at a given value.
+// Closes every open channel and sets the number counter: start-up gives the channels their
+// start values with it, tests a fresh table.
+void resetFileChannels(std::int16_t counter = 0);
+// For tests: whether a number is open.
 bool isFileOpenForTesting(FileNumber number);
-void resetFileChannelsForTesting(std::int16_t counter = 0);

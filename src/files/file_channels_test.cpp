@@ -22,10 +22,10 @@ namespace {
 class FileChannels : public testing::Test {
  protected:
   void SetUp() override {
-    resetFileChannelsForTesting();
+    resetFileChannels();
     clearErrorState();
   }
-  void TearDown() override { resetFileChannelsForTesting(); }
+  void TearDown() override { resetFileChannels(); }
 
   // Opens the file on a fresh number with the program's request and returns the number.
   FileNumber open(const fs::path& path) {
@@ -58,7 +58,7 @@ TEST_F(FileChannels, NumbersRotateAndSkipOpenOnes) {
   closeFile(1);
   EXPECT_EQ(nextFreeFileNumber(), 2) << "a closed number is not handed out again at once";
 
-  resetFileChannelsForTesting(32766);
+  resetFileChannels(32766);
   openFile(1, widePath(folder / "a"));
   EXPECT_EQ(nextFreeFileNumber(), 32767);
   EXPECT_EQ(nextFreeFileNumber(), 2) << "the counter wraps past the open 1";

@@ -6,7 +6,7 @@
 #include "text/random_numbers.h"
 
 void setStartValues() {
-  resetFileChannelsForTesting(0);
+  resetFileChannels(0);
   setGeneratorState(kGeneratorStartState);
   platform::setX87ControlWord(platform::kProgramControlWord);
 }
