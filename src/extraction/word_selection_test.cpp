@@ -92,6 +92,28 @@ TEST(SelectWords, AgreesWithTheReferenceOnRandomBytes) {
   }
 }
 
+TEST(SelectWords, AgreesWithTheReferenceOnLongTexts) {
+  // Many lines of every length up to beyond 64 bytes, some with bytes above 0x7F (well-formed
+  // or not) anywhere, so that lines cross the 64-byte blocks the scan works in.
+  std::mt19937 random(11);
+  const std::string strange[] = {"\xC3\xA9", "\xF0\x9F\x98\x80", "\xFF", "\xE2\x82", "\r"};
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes = round % 2 ? "header\n" : "";
+    const int lines = 20 + static_cast<int>(random() % 60);
+    for (int i = 0; i < lines; ++i) {
+      const int length = random() % 4 == 0 ? static_cast<int>(random() % 80) : static_cast<int>(random() % 10);
+      for (int k = 0; k < length; ++k) {
+        bytes += random() % 12 == 0 ? strange[random() % std::size(strange)] : std::string(1, static_cast<char>('a' + random() % 26));
+      }
+      if (i + 1 < lines || random() % 2) bytes += '\n';
+    }
+    const ByteText dictionary = B(bytes);
+    for (int n : {1, 2, 3, 4, 5, 7, 9, 15, 31, 32, 62, 63, 64, 65, 70}) {
+      ASSERT_EQ(words(selectWords(dictionary, n)), reference(bytes, n)) << "round " << round << " n=" << n;
+    }
+  }
+}
+
 TEST(SelectWords, ManyWordsKeepTheirOrder) {
   std::string dictionary = "header\n";
   for (int i = 0; i < 100000; ++i) dictionary += std::to_string(100000 + i) + "\n";
