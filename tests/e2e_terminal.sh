@@ -24,9 +24,9 @@ setup() {
 run() {
   local answers=$1
   shift
-  out=$(printf '%b' "$answers" | env -u DISPLAY -u WAYLAND_DISPLAY PATH="$case_dir/bin:$PATH" \
-    NLETTER_EDITOR_LOG="$editor_log" NLETTER_EDITOR_SLEEP_MS="${editor_sleep:-0}" \
-    timeout 20 "$case_dir/app/nletter" "$@" 2>&1)
+  out=$(printf '%b' "$answers" | timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY \
+    PATH="$case_dir/bin:${rest_of_path-$PATH}" NLETTER_EDITOR_LOG="$editor_log" \
+    NLETTER_EDITOR_SLEEP_MS="${editor_sleep:-0}" "$case_dir/app/nletter" "$@" 2>&1)
   status=$?
 }
 
@@ -147,15 +147,16 @@ run "3\ny\n" "$dictionary"
 check "a FIFO in the output's place: no hang, exit 0" [ "$status" -eq 0 ]
 
 # --- The editor. ---------------------------------------------------------------------------
+# (The rest of the PATH is left out: an editor installed on the machine would be found.)
 setup
 rm "$case_dir/bin/SciTE"
-run "3\ny\n" "$dictionary"
+rest_of_path=/nonexistent run "3\ny\n" "$dictionary"
 check "no editor: the file is written" [ "$(bytes_of "$case_dir/app/3_letter_wordsX19.txt")" = "efbbbf6361740a646f67" ]
 check "no editor: exit 0" [ "$status" -eq 0 ]
 
 setup
 mv "$case_dir/bin/SciTE" "$case_dir/bin/scite"
-run "3\ny\n" "$dictionary"
+rest_of_path=/nonexistent run "3\ny\n" "$dictionary"
 check "an editor installed as scite answers to SciTE" [ -s "$editor_log" ]
 
 finish e2e-terminal

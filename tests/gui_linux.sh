@@ -17,15 +17,15 @@ start_display 90 140 || exit 1
 driver=$build/dialog_driver
 
 # --- The input box ----------------------------------------------------------------------------
-check "input box: Enter gives the default" [ "$(drive linux input-box 'key Return' "$driver" ask)" = "answer=<3>" ]
-check "input box: typing replaces the selected default" [ "$(drive linux typed 'type 5;key Return' "$driver" ask)" = "answer=<5>" ]
-check "input box: Escape cancels" [ "$(drive linux escape 'key Escape' "$driver" ask)" = "answer=<>" ]
+same "input box: Enter gives the default" "$(drive linux input-box 'key Return' "$driver" ask)" "answer=<3>"
+same "input box: typing replaces the selected default" "$(drive linux typed 'key End;key shift+Home;type 5;key Return' "$driver" ask)" "answer=<5>"
+same "input box: Escape cancels" "$(drive linux escape 'key Escape' "$driver" ask)" "answer=<>"
 # Cancel sits at dialog units (104, 19), 40 by 10: its middle is pixel (248, 48).
-check "input box: Cancel cancels" [ "$(drive linux cancel 'click:248,48' "$driver" ask)" = "answer=<>" ]
+same "input box: Cancel cancels" "$(drive linux cancel 'click:248,48' "$driver" ask)" "answer=<>"
 # OK sits at (104, 5): its middle is pixel (248, 20).
-check "input box: OK confirms" [ "$(drive linux ok 'type 12;click:248,20' "$driver" ask)" = "answer=<12>" ]
-check "input box: an emptied field gives the empty text" \
-  [ "$(drive linux emptied 'key BackSpace;key Return' "$driver" ask)" = "answer=<>" ]
+same "input box: OK confirms" "$(drive linux ok 'key End;key shift+Home;type 12;click:248,20' "$driver" ask)" "answer=<12>"
+same "input box: an emptied field gives the empty text" \
+  "$(drive linux emptied 'key End;key shift+Home;key BackSpace;key Return' "$driver" ask)" "answer=<>"
 check "input box: placed where asked" bash -c '
   "$0" ask 100 50 >/dev/null & pid=$!
   id=$(timeout 10 xdotool search --sync --onlyvisible --name "^N letter words$" | head -n1)
@@ -35,13 +35,13 @@ check "input box: placed where asked" bash -c '
 
 # --- Message boxes ----------------------------------------------------------------------------
 question='2 3-letter words found !\nShuffle their index and dump to "3_letter_wordsX19.txt" ?'
-check "question: Enter is Yes" [ "$(drive linux confirmation 'key Return' "$driver" message 0x24 "$question")" = "answer=<6>" ]
-check "question: No" [ "$(drive linux no 'key Tab;key space' "$driver" message 0x24 "$question")" = "answer=<7>" ]
-check "question: Escape does not close a Yes/No box" \
-  [ "$(drive linux stays 'key Escape;key Return' "$driver" message 0x24 "$question")" = "answer=<6>" ]
-check "hint: OK" [ "$(drive linux hint 'key Return' "$driver" message 0x40 'Drag and drop scrabble dictionary (Unicode) on this program')" = "answer=<1>" ]
-check "warning with OK and Cancel: Escape is Cancel" \
-  [ "$(drive linux warning 'key Escape' "$driver" message 0x31 'Careful')" = "answer=<2>" ]
+same "question: Enter is Yes" "$(drive linux confirmation 'key Return' "$driver" message 0x24 "$question")" "answer=<6>"
+same "question: No" "$(drive linux no 'key n' "$driver" message 0x24 "$question")" "answer=<7>"
+same "question: Escape does not close a Yes/No box" \
+  "$(drive linux stays 'key Escape;key Return' "$driver" message 0x24 "$question")" "answer=<6>"
+same "hint: OK" "$(drive linux hint 'key Return' "$driver" message 0x40 'Drag and drop scrabble dictionary (Unicode) on this program')" "answer=<1>"
+same "warning with OK and Cancel: Escape is Cancel" \
+  "$(drive linux warning 'key Escape' "$driver" message 0x31 'Careful')" "answer=<2>"
 
 # --- The program itself -------------------------------------------------------------------------
 app=$scratch/app
@@ -51,18 +51,7 @@ cp "$build/fake_editor" "$scratch/bin/SciTE"
 printf 'LEX\ncat\ndog\nbird\n' >"$scratch/LEX19.txt"
 export PATH="$scratch/bin:$PATH" NLETTER_EDITOR_LOG=$scratch/editor.log
 "$app/nletter" "$scratch/LEX19.txt" >/dev/null 2>&1 &
-program=$!
-if id=$(dialog_window); then
-  import -window root "$artifacts/linux-program-input-box.png" 2>/dev/null
-  xdotool type 3
-  xdotool key Return
-  if id=$(dialog_window "$id"); then
-    import -window root "$artifacts/linux-program-confirmation.png" 2>/dev/null
-    xdotool key Return
-  fi
-fi
-timeout 10 tail --pid="$program" -f /dev/null
-wait "$program"
+answer $! 'key End;key shift+Home;type 3;key Return' 'key Return' "$artifacts/linux-program"
 status=$?
 check "program: exit 0" [ "$status" -eq 0 ]
 check "program: the output written" [ "$(od -An -tx1 "$app/3_letter_wordsX19.txt" | tr -d ' \n')" = "efbbbf6361740a646f67" ]

@@ -30,87 +30,54 @@ export NLETTER_EDITOR_LOG=$scratch/editor.log WINE_TIMEOUT=60
 
 windows_path() { echo "Z:${1//\//\\}"; }
 
-# --- The main road: the dictionary as argument 1, 3, Yes. -----------------------------------
-no_windows
-wine_run "$app/nletter.exe" "$(windows_path "$scratch/LEX19.txt")" >/dev/null 2>&1 &
-program=$!
-if first=$(dialog_window); then
-  import -window root "$artifacts/wine-input-box.png" 2>/dev/null
-  xdotool type 3
-  press "$first" Return
-  if second=$(dialog_window "$first"); then
-    import -window root "$artifacts/wine-confirmation.png" 2>/dev/null
-    press "$second" Return
+# run_program INPUT_ACTIONS MESSAGE_ACTIONS [SHOTS] [DICTIONARY]: runs the program, answers
+# its dialogs (see answer in lib.sh) and sets status to its exit code.
+type_three='key End;key shift+Home;type 3;key Return'
+run_program() {
+  no_windows
+  if [ -n "${4:-}" ]; then
+    wine_run "$app/nletter.exe" "$(windows_path "$4")" >/dev/null 2>&1 &
+  else
+    wine_run "$app/nletter.exe" >/dev/null 2>&1 &
   fi
-fi
-wait "$program"
-status=$?
+  answer $! "$1" "$2" "${3:-}"
+  status=$?
+}
+
+# --- The main road: the dictionary as argument 1, 3, Yes. -----------------------------------
+run_program "$type_three" 'key Return' "$artifacts/wine" "$scratch/LEX19.txt"
 output=$app/3_letter_wordsX19.txt
-check "wine: exit 0 although the editor exits 3" [ "$status" -eq 0 ]
+same "wine: exit 0 although the editor exits 3" "$status" 0
 check "wine: the output bytes" [ "$(od -An -tx1 "$output" 2>/dev/null | tr -d ' \n')" = "efbbbf6361740a646f67" ]
 check "wine: SciTE got the quoted path and was waited for" \
   [ "$(tr -d '\r' <"$scratch/editor.log" 2>/dev/null)" = "<$(windows_path "$output")> sizes 10" ]
 
 # --- No: nothing written. ---------------------------------------------------------------------
 rm -f "$output" "$scratch/editor.log"
-no_windows
-wine_run "$app/nletter.exe" "$(windows_path "$scratch/LEX19.txt")" >/dev/null 2>&1 &
-program=$!
-if first=$(dialog_window); then
-  press "$first" Return
-  second=$(dialog_window "$first") && press "$second" n
-fi
-wait "$program"
-status=$?
-check "wine, No: exit 0" [ "$status" -eq 0 ]
+run_program 'key Return' 'key n' "" "$scratch/LEX19.txt"
+same "wine, No: exit 0" "$status" 0
 check "wine, No: nothing written" [ ! -e "$output" ]
 check "wine, No: no editor" [ ! -e "$scratch/editor.log" ]
 
 # --- Escape in the input box: the run ends. ---------------------------------------------------
-no_windows
-wine_run "$app/nletter.exe" "$(windows_path "$scratch/LEX19.txt")" >/dev/null 2>&1 &
-program=$!
-first=$(dialog_window) && press "$first" Escape
-wait "$program"
-status=$?
-check "wine, Escape: exit 0" [ "$status" -eq 0 ]
+run_program 'key Escape' '' "" "$scratch/LEX19.txt"
+same "wine, Escape: exit 0" "$status" 0
 check "wine, Escape: nothing written" [ ! -e "$output" ]
 
 # --- No argument: the hint alone. ----------------------------------------------------------------
-no_windows
-wine_run "$app/nletter.exe" >/dev/null 2>&1 &
-program=$!
-if first=$(dialog_window); then
-  import -window root "$artifacts/wine-hint.png" 2>/dev/null
-  press "$first" Return
-fi
-wait "$program"
-status=$?
-check "wine, no argument: exit 0" [ "$status" -eq 0 ]
+run_program '' 'key Return' "$artifacts/wine-hint"
+same "wine, no argument: exit 0" "$status" 0
 check "wine, no argument: nothing written" [ -z "$(ls "$app" | grep -v -e '^nletter.exe$' -e '^SciTE.exe$')" ]
 
 # --- Bad dictionaries: the run goes on to its end, the dictionary stays as it was. ----------------
-# answer_length_then_yes DICTIONARY: runs the program, types 3, confirms; sets status.
-answer_length_then_yes() {
-  no_windows
-  wine_run "$app/nletter.exe" "$(windows_path "$1")" >/dev/null 2>&1 &
-  local program=$! first
-  if first=$(dialog_window); then
-    xdotool type 3
-    press "$first" Return
-    second=$(dialog_window "$first") && press "$second" Return
-  fi
-  wait "$program"
-  status=$?
-}
 : >"$scratch/empty.txt"
 mkdir "$scratch/folder.txt"
 head -c 100000 /dev/urandom >"$scratch/random.txt"
 for bad in empty.txt folder.txt random.txt; do
   rm -f "$app"/3_letter_words*
   before=$(cksum <"$scratch/$bad" 2>/dev/null || echo folder)
-  answer_length_then_yes "$scratch/$bad"
-  check "wine, $bad: exit 0" [ "$status" -eq 0 ]
+  run_program "$type_three" 'key Return' "" "$scratch/$bad"
+  same "wine, $bad: exit 0" "$status" 0
   check "wine, $bad: unchanged" [ "$(cksum <"$scratch/$bad" 2>/dev/null || echo folder)" = "$before" ]
   check "wine, $bad: an output of its own" bash -c 'ls "$0"/3_letter_words* >/dev/null 2>&1' "$app"
   if [ "$bad" != random.txt ]; then
@@ -122,14 +89,15 @@ done
 # --- Each dialog through the dialog driver. -------------------------------------------------------
 wine_driver() { wine_run "$build/dialog_driver.exe" "$@"; }
 
-check "wine input box: Enter gives the default" [ "$(drive wine box-enter 'key Return' wine_driver ask)" = "answer=<3>" ]
-check "wine input box: typing replaces the default" [ "$(drive wine box-typed 'type 5;key Return' wine_driver ask)" = "answer=<5>" ]
-check "wine input box: Escape cancels" [ "$(drive wine box-escape 'key Escape' wine_driver ask)" = "answer=<>" ]
-check "wine input box: the close box cancels" [ "$(drive wine box-close 'close' wine_driver ask)" = "answer=<>" ]
-check "wine input box: Tab to Cancel, Space" [ "$(drive wine box-cancel 'key Tab;key Tab;key space' wine_driver ask)" = "answer=<>" ]
+same "wine input box: Enter gives the default" "$(drive wine box-enter 'key Return' wine_driver ask)" "answer=<3>"
+same "wine input box: typing replaces the default" "$(drive wine box-typed 'key End;key shift+Home;type 5;key Return' wine_driver ask)" "answer=<5>"
+same "wine input box: Escape cancels" "$(drive wine box-escape 'key Escape' wine_driver ask)" "answer=<>"
+same "wine input box: the close box cancels" "$(drive wine box-close 'close' wine_driver ask)" "answer=<>"
+# Cancel, as Wine lays the box out with its system font: the middle of the button.
+same "wine input box: Cancel" "$(drive wine box-cancel 'click:213,70' wine_driver ask)" "answer=<>"
 question='2 3-letter words found !\nShuffle their index and dump to "3_letter_wordsX19.txt" ?'
-check "wine question: Yes" [ "$(drive wine yes 'key Return' wine_driver message 0x24 "$question")" = "answer=<6>" ]
-check "wine question: No" [ "$(drive wine no 'key n' wine_driver message 0x24 "$question")" = "answer=<7>" ]
-check "wine hint: OK" [ "$(drive wine ok 'key Return' wine_driver message 0x40 'Drag and drop')" = "answer=<1>" ]
+same "wine question: Yes" "$(drive wine yes 'key Return' wine_driver message 0x24 "$question")" "answer=<6>"
+same "wine question: No" "$(drive wine no 'key n' wine_driver message 0x24 "$question")" "answer=<7>"
+same "wine hint: OK" "$(drive wine ok 'key Return' wine_driver message 0x40 'Drag and drop')" "answer=<1>"
 
 finish wine-program

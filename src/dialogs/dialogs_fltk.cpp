@@ -219,6 +219,9 @@ std::int32_t showMessageInWindow(_XDisplay* display, const WideText& text, std::
                             ? new Fl_Return_Button(bx, height - margin - buttonHeight, buttonWidth, buttonHeight)
                             : new Fl_Button(bx, height - margin - buttonHeight, buttonWidth, buttonHeight);
     button->label(buttons.names[i]);
+    // As in a Windows message box, a button answers to its first letter.
+    const char letter = buttons.names[i][0];
+    button->shortcut(letter >= 'A' && letter <= 'Z' ? letter + 32 : letter);
     choices[static_cast<std::size_t>(i)] = {&state, buttons.ids[i]};
     button->callback(onChoice, &choices[static_cast<std::size_t>(i)]);
     if (i == buttons.defaultIndex) defaultButton = button;

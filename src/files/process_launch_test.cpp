@@ -84,7 +84,8 @@ TEST_F(LaunchProgram, FindsTheProgramOnThePathWhateverItsCase) {
   fs::create_directory(folder / "bin");
   fs::copy_file(fs::path(fakeEditor()), folder / "bin" / "scite");
   const std::string previous = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setEnvironment("PATH", (folder / "bin").string() + ":" + previous);
+  // Only this folder: an editor installed on the machine (Debian's is /usr/bin/SciTE) would win.
+  setEnvironment("PATH", (folder / "bin").string());
   const std::int32_t code = launchProgram(W(u"SciTE \"a b.txt\""), 1, true, false);
   setEnvironment("PATH", previous);
   EXPECT_EQ(code, 7);
