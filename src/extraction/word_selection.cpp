@@ -10,11 +10,11 @@
 
 namespace {
 
-// Whether the piece [start, end) decodes to exactly n units: a unit takes one to three bytes
-// and a surrogate pair four, so most pieces are ruled out by their byte length alone; a piece
-// without a byte above 0x7F is its own length; only the rest is decoded.
-// Appends the piece when it has the length. Whether a selected word is well-formed is noted
-// now, while its bytes are in the cache: after the shuffle they are visited in random order.
+// Appends the piece [start, end) when it decodes to exactly n units. A unit takes one to three
+// bytes and a surrogate pair four, so most pieces are ruled out by their byte length alone; a
+// piece without a byte above 0x7F is its own length; only the rest is decoded. Whether a
+// selected word is well-formed is noted now, while its bytes are in the cache: after the
+// shuffle they are visited in random order.
 struct Selector {
   const std::uint8_t* data;
   std::uint64_t n;

@@ -55,16 +55,14 @@ Guard::Guard() {
   system.setLastError(0);
 }
 
-void restoreAfterCall(Guard& guard) {
-  platform::restoreFloatState(guard.savedFloat_);
-  guard.lastError_ = platform::currentSystem().lastError();
-  guard.afterCall_ = true;
+std::uint32_t Guard::finishCall() {
+  platform::restoreFloatState(savedFloat_);
+  finished_ = true;
+  return platform::currentSystem().lastError();
 }
 
-std::uint32_t Guard::lastErrorAfterCall() { return lastError_; }
-
 Guard::~Guard() {
-  if (!afterCall_) platform::restoreFloatState(savedFloat_);
+  if (!finished_) platform::restoreFloatState(savedFloat_);
   platform::currentSystem().setErrorMode(previousMode_);
   guardedCallLock.store(0, std::memory_order_release);
 }

@@ -47,22 +47,21 @@ struct GuardedResult {
 };
 
 namespace guarded_call_detail {
+// Takes the lock and prepares the call; finishCall restores the floating-point state and reads
+// the last-error value; the destructor restores the error mode and releases the lock.
 class Guard {
  public:
   Guard();
   ~Guard();
-  std::uint32_t lastErrorAfterCall();
+  std::uint32_t finishCall();
   Guard(const Guard&) = delete;
   Guard& operator=(const Guard&) = delete;
 
  private:
   std::uint32_t previousMode_;
-  std::uint32_t lastError_ = 0;
-  bool afterCall_ = false;
+  bool finished_ = false;
   platform::FloatState savedFloat_;
-  friend void restoreAfterCall(Guard&);
 };
-void restoreAfterCall(Guard& guard);
 }  // namespace guarded_call_detail
 
 // Calls a system function with critical-error boxes suppressed, the last-error value cleared
@@ -74,7 +73,6 @@ template <typename Call>
 auto guardedSystemCall(Call&& call) -> GuardedResult<decltype(call())> {
   guarded_call_detail::Guard guard;
   auto result = std::forward<Call>(call)();
-  guarded_call_detail::restoreAfterCall(guard);
-  const std::uint32_t code = guard.lastErrorAfterCall();
+  const std::uint32_t code = guard.finishCall();
   return {std::move(result), code != 0, code, code != 0 ? translateSystemError(code) : kNoError};
 }

@@ -126,10 +126,6 @@ void replaceSystemForTesting(SystemInterface* fake);
 // Sleeps the calling thread.
 void sleepMilliseconds(std::uint32_t milliseconds);
 
-// The command line the process was started with, without any processing. On POSIX there is
-// none: the program entry composes a stand-in from argv.
-const char16_t* systemCommandLine();
-
 // The full path of the running executable, zero-terminated, the whole of it. Returns the
 // number of units written (without the terminator) into a buffer of `capacity` units, or the
 // capacity needed plus one when it does not fit, or 0 on failure.
