@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/command_line.h"
+#include "command_line/command_line.h"
 #include "text/text.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/float_state.h"
+#include "base/float_state.h"
 #include "text/number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

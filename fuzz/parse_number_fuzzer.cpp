@@ -5,7 +5,7 @@
 #include <string>
 
 #include "number_model.h"
-#include "platform/float_state.h"
+#include "base/float_state.h"
 #include "text/number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

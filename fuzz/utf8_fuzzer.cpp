@@ -4,7 +4,7 @@
 #include <string>
 
 #include "text/text.h"
-#include "text/utf8.h"
+#include "base/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::u16string units(utf8::decodedLength(data, size), u'\0');

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dialogs/dialogs.h"
-#include "text/utf8.h"
+#include "base/utf8.h"
 
 namespace {
 

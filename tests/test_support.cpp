@@ -6,7 +6,7 @@
 #include <random>
 #include <sstream>
 
-#include "platform/float_state.h"
+#include "base/float_state.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/fltk_dialogs.h"
+#include "dialogs/dialogs_fltk.h"
 #include "dialogs/message_style.h"
-#include "text/utf8.h"
+#include "base/utf8.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "dialogs/dialog_description.h"
 #include "dialogs/dialogs.h"
-#include "platform/float_state.h"
+#include "base/float_state.h"
 
 namespace {
 

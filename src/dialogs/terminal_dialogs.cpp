@@ -2,13 +2,10 @@
 
 #include <string>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include "dialogs/dialog_description.h"
 #include "dialogs/message_style.h"
-#include "text/utf8.h"
+#include "base/utf8.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -49,11 +46,7 @@ bool readLine(std::FILE* in, std::string& line) {
 // Answers typed at a terminal end their line themselves; piped ones are not echoed, so the
 // next text starts on a line of its own.
 void endAnswerLine(std::FILE* in, std::FILE* out) {
-#ifndef _WIN32
-  if (isatty(fileno(in))) return;
-#else
-  (void)in;
-#endif
+  if (platform::echoesTyping(in)) return;
   std::fputc('\n', out);
 }
 

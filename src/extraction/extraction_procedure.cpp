@@ -6,8 +6,8 @@
 #include "files/file_channels.h"
 #include "files/file_deletion.h"
 #include "files/process_launch.h"
-#include "frame/command_line.h"
-#include "frame/runtime_errors.h"
+#include "command_line/command_line.h"
+#include "runtime/runtime_errors.h"
 #include "text/number_text.h"
 
 namespace {

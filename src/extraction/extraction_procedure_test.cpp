@@ -8,10 +8,10 @@
 
 #include "dialogs/dialogs.h"
 #include "faulty_system.h"
-#include "frame/command_line.h"
-#include "frame/program_location.h"
-#include "frame/runtime_errors.h"
-#include "frame/runtime_memory.h"
+#include "command_line/command_line.h"
+#include "command_line/program_location.h"
+#include "runtime/runtime_errors.h"
+#include "runtime/runtime_memory.h"
 #include "frame/startup.h"
 #include "test_support.h"
 

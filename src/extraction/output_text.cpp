@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "frame/program_location.h"
-#include "frame/runtime_errors.h"
+#include "command_line/program_location.h"
+#include "runtime/runtime_errors.h"
 #include "text/number_text.h"
 #include "text/random_numbers.h"
-#include "text/utf8.h"
+#include "base/utf8.h"
 
 void shuffleWords(WordList& words) {
   const std::size_t count = words.count();

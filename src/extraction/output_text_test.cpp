@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "extraction/word_selection.h"
-#include "frame/program_location.h"
-#include "frame/runtime_errors.h"
-#include "frame/runtime_memory.h"
+#include "command_line/program_location.h"
+#include "runtime/runtime_errors.h"
+#include "runtime/runtime_memory.h"
 #include "test_support.h"
 #include "text/random_numbers.h"
 

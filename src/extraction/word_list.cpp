@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "frame/runtime_errors.h"
-#include "frame/runtime_memory.h"
+#include "runtime/runtime_errors.h"
+#include "runtime/runtime_memory.h"
 
 WordList::WordList(WordList&& other) noexcept
     : dictionary_(other.dictionary_),

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "text/utf8.h"
+#include "base/utf8.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

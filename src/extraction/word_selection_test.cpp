@@ -5,10 +5,10 @@
 #include <random>
 #include <vector>
 
-#include "frame/runtime_errors.h"
-#include "frame/runtime_memory.h"
+#include "runtime/runtime_errors.h"
+#include "runtime/runtime_memory.h"
 #include "test_support.h"
-#include "text/utf8.h"
+#include "base/utf8.h"
 
 namespace {
 

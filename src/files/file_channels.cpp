@@ -3,9 +3,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "frame/runtime_errors.h"
-#include "frame/runtime_memory.h"
-#include "frame/spin_lock.h"
+#include "runtime/runtime_errors.h"
+#include "runtime/runtime_memory.h"
+#include "base/spin_lock.h"
 
 namespace {
 

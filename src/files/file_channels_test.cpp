@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "faulty_system.h"
-#include "frame/runtime_errors.h"
+#include "runtime/runtime_errors.h"
 #include "test_support.h"
 
 #ifndef _WIN32

@@ -3,18 +3,10 @@
 #include <cstring>
 #include <new>
 
-#include "frame/runtime_errors.h"
+#include "runtime/runtime_errors.h"
 #include "platform/platform.h"
 
 namespace {
-
-bool endsAFolder(char16_t c) {
-#ifdef _WIN32
-  return c == u'\\' || c == u':';
-#else
-  return c == platform::kPathSeparator;
-#endif
-}
 
 constexpr std::uint32_t kSkippedAttributes = platform::kAttributeHidden | platform::kAttributeSystem |
                                              platform::kAttributeVolumeLabel |
@@ -33,14 +25,14 @@ void deleteMatchingFiles(const WideText& pattern) {
   char16_t search[kLongestPattern + 4];
   std::size_t length = pattern.size();
   std::memcpy(search, pattern.data(), length * sizeof(char16_t));
-  if (endsAFolder(search[length - 1])) {
+  if (platform::endsFolderPart(search[length - 1])) {
     std::memcpy(search + length, u"*.*", 3 * sizeof(char16_t));
     length += 3;
   }
   search[length] = 0;
   std::size_t folderLength = 0;
   for (std::size_t i = 0; i < length; ++i) {
-    if (endsAFolder(search[i])) folderLength = i + 1;
+    if (platform::endsFolderPart(search[i])) folderLength = i + 1;
   }
 
   platform::SystemInterface& system = platform::currentSystem();

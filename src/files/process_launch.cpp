@@ -1,7 +1,7 @@
 #include "files/process_launch.h"
 
-#include "frame/runtime_errors.h"
-#include "frame/runtime_memory.h"
+#include "runtime/runtime_errors.h"
+#include "runtime/runtime_memory.h"
 #include "platform/platform.h"
 
 std::int32_t launchProgram(const WideText& command, std::uint16_t show, bool wait, bool inherit) {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "frame/program_location.h"
-#include "frame/runtime_errors.h"
+#include "command_line/program_location.h"
+#include "runtime/runtime_errors.h"
 #include "test_support.h"
 
 #ifndef _WIN32

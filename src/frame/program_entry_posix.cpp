@@ -2,7 +2,7 @@
 // stand-ins where Linux has nothing to do (no platform test, no COM).
 #include <cstdlib>
 
-#include "frame/command_line.h"
+#include "command_line/command_line.h"
 #include "frame/startup.h"
 #include "platform/platform.h"
 

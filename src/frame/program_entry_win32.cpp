@@ -4,7 +4,7 @@
 #include <objbase.h>
 
 #include "dialogs/dialogs.h"
-#include "frame/command_line.h"
+#include "command_line/command_line.h"
 #include "frame/startup.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {

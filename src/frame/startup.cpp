@@ -2,7 +2,7 @@
 
 #include "extraction/extraction_procedure.h"
 #include "files/file_channels.h"
-#include "platform/float_state.h"
+#include "base/float_state.h"
 #include "text/random_numbers.h"
 
 void setStartValues() {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "frame/runtime_record.h"
+#include "runtime/runtime_record.h"
 
 // Gives the process-wide state its start values: generator 0xFFFFFFFF, no open channel,
 // number counter 0, the program's floating-point control word.

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace platform {
 
@@ -131,12 +132,22 @@ void sleepMilliseconds(std::uint32_t milliseconds);
 // capacity needed plus one when it does not fit, or 0 on failure.
 std::size_t executablePath(char16_t* buffer, std::size_t capacity);
 
-// The separator of folders in a path on this system.
+// The separator of folders in a path on this system, and whether a character ends the folder
+// part of a path (on Windows a drive's colon does too: "C:" names the drive's current folder).
 #ifdef _WIN32
 inline constexpr char16_t kPathSeparator = u'\\';
+inline constexpr bool endsFolderPart(char16_t c) { return c == u'\\' || c == u':'; }
 #else
 inline constexpr char16_t kPathSeparator = u'/';
+inline constexpr bool endsFolderPart(char16_t c) { return c == u'/'; }
 #endif
+
+// A block of `bytes` that the caller fills at once, backed by the system in one go where it
+// can be (sparing one page fault per page); nullptr when refused. Released with std::free.
+void* allocateFilledBlock(std::size_t bytes);
+
+// Whether the C stream is a terminal that echoes what the user types.
+bool echoesTyping(std::FILE* stream);
 
 // Conversions through the process's ANSI code page, in the two-call style of the Windows
 // conversion calls: with no output buffer they return the number of units the result needs.

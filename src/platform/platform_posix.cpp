@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -20,9 +21,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/wildcard_match.h"
-#include "platform/windows_argv.h"
-#include "text/utf8.h"  // the codec has no dependencies; file names on Linux are UTF-8
+#include "base/wildcard_match.h"
+#include "base/windows_argv.h"
+#include "base/utf8.h"  // the codec has no dependencies; file names on Linux are UTF-8
 
 extern char** environ;
 
@@ -542,6 +543,20 @@ std::size_t executablePath(char16_t* buffer, std::size_t capacity) {
   std::memcpy(buffer, units.c_str(), (units.size() + 1) * sizeof(char16_t));
   return units.size();
 }
+
+void* allocateFilledBlock(std::size_t bytes) {
+  // Backing the block in one call spares the tens of thousands of page faults a read into it
+  // would take one by one. (Huge pages would spare more, but where the kernel compacts memory
+  // for them on demand the first run can take twice as long.) Kernels before 5.14 refuse the
+  // advice, which changes nothing.
+  constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, newer than some system headers
+  void* block = nullptr;
+  if (posix_memalign(&block, 4096, bytes) != 0) return nullptr;
+  madvise(block, bytes, kPopulateWrite);
+  return block;
+}
+
+bool echoesTyping(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
 std::size_t ansiToWide(const std::uint8_t* bytes, std::size_t count, char16_t* out,
                        std::size_t capacity) {

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -161,6 +162,12 @@ void exitProcess(std::uint32_t code) {
 }
 
 void sleepMilliseconds(std::uint32_t milliseconds) { Sleep(milliseconds); }
+
+void* allocateFilledBlock(std::size_t bytes) { return std::malloc(bytes); }
+
+// A console program's answers are typed into a line editor that ends the line itself only in
+// a real console; the program cannot tell, so it always ends the line.
+bool echoesTyping(std::FILE*) { return false; }
 
 std::size_t executablePath(char16_t* buffer, std::size_t capacity) {
   const DWORD asked = capacity > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<DWORD>(capacity);

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "frame/runtime_errors.h"
-#include "frame/runtime_memory.h"
+#include "runtime/runtime_errors.h"
+#include "runtime/runtime_memory.h"
 #include "platform/platform.h"
-#include "text/utf8.h"
+#include "base/utf8.h"
 
 template <typename Unit>
 BasicText<Unit>::BasicText(const Unit* units, std::size_t count) {

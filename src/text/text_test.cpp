@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "frame/runtime_errors.h"
-#include "frame/runtime_memory.h"
+#include "runtime/runtime_errors.h"
+#include "runtime/runtime_memory.h"
 #include "test_support.h"
 
 TEST(FindText, ForwardAndBackwardPositions) {

@@ -1,8 +1,8 @@
-#include "frame/runtime_errors.h"
+#include "runtime/runtime_errors.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/float_state.h"
+#include "base/float_state.h"
 
 TEST(TranslateSystemError, WholeTable) {
   const struct {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/float_state.h"
+#include "base/float_state.h"
 #include "platform/platform.h"
 
 using ErrorNumber = std::uint8_t;

@@ -1,4 +1,4 @@
-#include "platform/windows_argv.h"
+#include "base/windows_argv.h"
 
 namespace platform {
 

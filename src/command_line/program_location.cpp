@@ -1,6 +1,6 @@
-#include "frame/program_location.h"
+#include "command_line/program_location.h"
 
-#include "frame/runtime_memory.h"
+#include "runtime/runtime_memory.h"
 #include "platform/platform.h"
 
 namespace {

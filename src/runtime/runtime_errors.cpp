@@ -1,8 +1,8 @@
-#include "frame/runtime_errors.h"
+#include "runtime/runtime_errors.h"
 
 #include <atomic>
 
-#include "frame/runtime_record.h"
+#include "runtime/runtime_record.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frame/runtime_record.h"
+#include "runtime/runtime_record.h"
 
 namespace {
 thread_local RuntimeRecord fallbackRecord{};

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "text/utf8.h"
+#include "base/utf8.h"
 
 TEST(Utf8OnWindows, AgreesWithTheSystemOnWellFormedInput) {
   std::mt19937 random(99);

@@ -7,9 +7,9 @@
 
 #include "dialogs/dialog_description.h"
 #include "dialogs/dialogs.h"
-#include "dialogs/fltk_dialogs.h"
+#include "dialogs/dialogs_fltk.h"
 #include "dialogs/terminal_dialogs.h"
-#include "platform/float_state.h"
+#include "base/float_state.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "frame/command_line.h"
+#include "command_line/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "frame/program_location.h"
+#include "command_line/program_location.h"
 #include "platform/platform.h"
 #include "test_support.h"
 

@@ -1,8 +1,8 @@
-#include "frame/command_line.h"
+#include "command_line/command_line.h"
 
 #include <string>
 
-#include "text/utf8.h"
+#include "base/utf8.h"
 
 namespace {
 WideText keptArgumentText;

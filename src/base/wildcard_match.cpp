@@ -1,4 +1,4 @@
-#include "platform/wildcard_match.h"
+#include "base/wildcard_match.h"
 
 namespace platform {
 namespace {
