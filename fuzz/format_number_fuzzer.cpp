@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/float_state.h"
-#include "text/number_text.h"
+#include "text/number_formatting.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 10) return 0;

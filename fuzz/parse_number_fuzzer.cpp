@@ -6,7 +6,7 @@
 
 #include "number_model.h"
 #include "base/float_state.h"
-#include "text/number_text.h"
+#include "text/number_parsing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   platform::setX87ControlWord(platform::kProgramControlWord);

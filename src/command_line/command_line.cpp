@@ -26,8 +26,6 @@ WideText cutProgramName(std::u16string_view line) {
 
 void setArgumentText(const WideText& text) { keptArgumentText = text; }
 
-const WideText& argumentText() { return keptArgumentText; }
-
 WideText commandArgument(std::int32_t n) {
   const WideText& text = keptArgumentText;
   if (n == 0) return WideText::quietCopy(text.data(), text.size());

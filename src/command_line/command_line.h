@@ -13,7 +13,6 @@ WideText cutProgramName(std::u16string_view commandLine);
 
 // Keeps the argument text for the life of the process (start-up calls it once).
 void setArgumentText(const WideText& text);
-const WideText& argumentText();
 
 // Argument n, counted from 1; 0 gives the whole argument text; the empty text when there is
 // no such argument.

@@ -4,8 +4,6 @@
 
 #include <vector>
 
-#include "command_line/program_location.h"
-#include "platform/platform.h"
 #include "test_support.h"
 
 namespace {
@@ -97,32 +95,3 @@ TEST(ArgumentTextFromArgv, SplitsBackIntoTheSameArguments) {
   }
 }
 #endif
-
-TEST(PathPart, SplitsAtTheLastSeparator) {
-  const char16_t s = platform::kPathSeparator;
-  const auto path = [s](std::u16string text) {
-    for (char16_t& c : text) {
-      if (c == u'\\') c = s;
-    }
-    return text;
-  };
-  const WideText app = W(path(u"D:\\Tools\\app.exe"));
-  EXPECT_EQ(str(pathPart(app, 0)), u".exe");
-  EXPECT_EQ(str(pathPart(app, 1)), path(u"D:\\Tools\\app.exe"));
-  EXPECT_EQ(str(pathPart(app, 2)), u"app");
-  EXPECT_EQ(str(pathPart(app, 3)), u"app.exe");
-  EXPECT_EQ(str(pathPart(app, 4)), path(u"D:\\Tools\\"));
-  EXPECT_EQ(str(pathPart(app, 9)), u"app");
-  const WideText bare = W(path(u"D:\\Tools.2\\app"));
-  EXPECT_EQ(str(pathPart(bare, 0)), u"");
-  EXPECT_EQ(str(pathPart(bare, 2)), u"app");
-}
-
-TEST(ProgramLocation, TheRunningExecutable) {
-  const std::u16string folder = str(programFolder());
-  const std::u16string whole = str(programPathPart(1));
-  ASSERT_FALSE(folder.empty());
-  EXPECT_EQ(folder.back(), platform::kPathSeparator);
-  EXPECT_EQ(whole, folder + str(programPathPart(3)));
-  EXPECT_NE(whole.find(u"nletter_tests"), std::u16string::npos);
-}

@@ -5,16 +5,22 @@
 
 #include "text/text.h"
 
-// A part of the program's own path: 0 the extension with its full stop, 1 the full path,
-// 3 the file name, 4 the folder with its trailing separator, anything else the file name
-// without its extension. The path is never cut, however long.
-WideText programPathPart(std::int32_t part);
+// The parts of a path, split at its last separator; for D:\Tools\app.exe:
+//   extension  ".exe", with its full stop; empty when the file name has none
+//   whole      the full path
+//   name       "app", the file name without its extension (and any value not named here)
+//   fileName   "app.exe"
+//   folder     "D:\Tools\", with its separator
+enum class PathPart : std::int32_t { extension = 0, whole = 1, name = 2, fileName = 3, folder = 4 };
+
+// A part of the program's own path. The path is never cut, however long.
+WideText programPathPart(PathPart part);
 
 // The program's folder, ending with the separator so a file name can follow directly.
 WideText programFolder();
 
 // Splits a given path the same way (for tests of the rules).
-WideText pathPart(const WideText& path, std::int32_t part);
+WideText pathPart(const WideText& path, PathPart part);
 
 // For tests of whole runs: a path to take for the program's own (nullptr: the real one).
 void overrideProgramPathForTesting(const WideText* path);

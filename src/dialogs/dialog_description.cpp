@@ -12,14 +12,18 @@ struct ItemSpec {
 
 // Edit field along the bottom, OK above Cancel on the right, the prompt at the upper left;
 // this order is also the tab order.
+constexpr std::uint32_t kControl = kWsChild | kWsVisible;
 constexpr ItemSpec kItems[4] = {
-    {kEditAtom, kEditId, 4, 82, 140, 12, 0x50810080u},
-    {kButtonAtom, kOkId, 104, 5, 40, 10, 0x50010001u},
-    {kButtonAtom, kCancelId, 104, 19, 40, 10, 0x50010000u},
-    {kStaticAtom, kPromptId, 5, 5, 95, 72, 0x50000000u},
+    {kEditAtom, kEditId, 4, 82, 140, 12, kControl | kWsBorder | kWsTabStop | kEsAutoHScroll},
+    {kButtonAtom, kOkId, 104, 5, 40, 10, kControl | kWsTabStop | kBsDefPushButton},
+    {kButtonAtom, kCancelId, 104, 19, 40, 10, kControl | kWsTabStop | kBsPushButton},
+    {kStaticAtom, kPromptId, 5, 5, 95, 72, kControl | kSsLeft},
 };
 
-constexpr std::uint32_t kDialogStyle = 0x80C80880u;  // popup, caption, system menu, modal frame, centred
+constexpr std::uint32_t kDialogStyle = kWsPopup | kWsCaption | kWsSysMenu | kDsModalFrame | kDsCenter;
+
+// In an item, this unit says that the class follows as a predefined atom, not as a name.
+constexpr std::uint16_t kAtomFollows = 0xFFFF;
 
 class Writer {
  public:
@@ -101,9 +105,9 @@ std::size_t describeInputBox(std::uint8_t* block, const WideText& prompt, const 
   w.u16(0);  // no menu
   w.u16(0);  // the predefined dialog class
   const std::size_t titleAt = w.at();
-  if (w.text(title, 60) == 0) {
+  if (w.text(title, kLongestTitle) == 0) {
     w.rewind(titleAt);
-    w.text(WideText(kDefaultCaption, std::char_traits<char16_t>::length(kDefaultCaption)), 60);
+    w.text(WideText(kDefaultCaption, std::char_traits<char16_t>::length(kDefaultCaption)), kLongestTitle);
   }
   w.align4();
   for (const ItemSpec& item : kItems) {
@@ -114,14 +118,15 @@ std::size_t describeInputBox(std::uint8_t* block, const WideText& prompt, const 
     w.u16(static_cast<std::uint16_t>(item.width));
     w.u16(static_cast<std::uint16_t>(item.height));
     w.u16(item.id);
-    w.u16(0xFFFF);
+    w.u16(kAtomFollows);
     w.u16(item.atom);
     if (item.id == kEditId) {
-      w.text(defaultAnswer, 256);
+      w.text(defaultAnswer, kLongestItemText);
     } else if (item.id == kPromptId) {
-      w.text(prompt, 256);
+      w.text(prompt, kLongestItemText);
     } else {
-      w.text(WideText(item.id == kOkId ? std::u16string_view(u"OK") : std::u16string_view(u"Cancel")), 256);
+      w.text(WideText(item.id == kOkId ? std::u16string_view(u"OK") : std::u16string_view(u"Cancel")),
+             kLongestItemText);
     }
     w.u16(0);  // no creation data
     w.align4();
@@ -145,7 +150,7 @@ bool readDialogDescription(const std::uint8_t* block, std::size_t size, DialogLa
     std::uint16_t marker, creationData;
     if (!r.u32(item.style) || !r.u32(extended) || !r.i16(item.x) || !r.i16(item.y) ||
         !r.i16(item.width) || !r.i16(item.height) || !r.u16(item.id) || !r.u16(marker) ||
-        marker != 0xFFFF || !r.u16(item.classAtom) || !r.text(item.text) || !r.u16(creationData) ||
+        marker != kAtomFollows || !r.u16(item.classAtom) || !r.text(item.text) || !r.u16(creationData) ||
         creationData != 0) {
       return false;
     }

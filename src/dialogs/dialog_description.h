@@ -24,9 +24,29 @@ inline constexpr std::uint16_t kButtonAtom = 0x0080;
 inline constexpr std::uint16_t kEditAtom = 0x0081;
 inline constexpr std::uint16_t kStaticAtom = 0x0082;
 
+// Window and control styles, with the Windows values.
+inline constexpr std::uint32_t kWsPopup = 0x80000000u;
+inline constexpr std::uint32_t kWsChild = 0x40000000u;
+inline constexpr std::uint32_t kWsVisible = 0x10000000u;
+inline constexpr std::uint32_t kWsCaption = 0x00C00000u;
+inline constexpr std::uint32_t kWsBorder = 0x00800000u;
+inline constexpr std::uint32_t kWsSysMenu = 0x00080000u;
+inline constexpr std::uint32_t kWsTabStop = 0x00010000u;
+inline constexpr std::uint32_t kDsModalFrame = 0x80;
+inline constexpr std::uint32_t kDsCenter = 0x800;
+inline constexpr std::uint32_t kEsAutoHScroll = 0x80;
+inline constexpr std::uint32_t kBsPushButton = 0x0;
+inline constexpr std::uint32_t kBsDefPushButton = 0x1;
+inline constexpr std::uint32_t kBsTypeMask = 0xF;
+inline constexpr std::uint32_t kSsLeft = 0x0;
+
+// The longest title and control texts a description holds, in UTF-16 units.
+inline constexpr std::size_t kLongestTitle = 60;
+inline constexpr std::size_t kLongestItemText = 256;
+
 // Writes the description of an input box into a zero-filled block of kDescriptionBlockSize
-// bytes and returns the number of bytes used. The title is cut at 60 units, the default answer
-// and the prompt at 256, each at its first zero unit if it has one.
+// bytes and returns the number of bytes used. The title is cut at kLongestTitle units, the
+// default answer and the prompt at kLongestItemText, each at its first zero unit if it has one.
 std::size_t describeInputBox(std::uint8_t* block, const WideText& prompt, const WideText& title,
                              const WideText& defaultAnswer);
 

@@ -7,15 +7,33 @@
 
 #include "text/text.h"
 
-// Message-box styles and answers, with the Windows values.
+// Message-box styles and answers, with the Windows values. A style is one set of buttons, one
+// icon and the index of the default button, each in its own bits.
 inline constexpr std::uint32_t kMbOk = 0x0;
+inline constexpr std::uint32_t kMbOkCancel = 0x1;
+inline constexpr std::uint32_t kMbAbortRetryIgnore = 0x2;
+inline constexpr std::uint32_t kMbYesNoCancel = 0x3;
 inline constexpr std::uint32_t kMbYesNo = 0x4;
-inline constexpr std::uint32_t kMbIconInformation = 0x40;
+inline constexpr std::uint32_t kMbRetryCancel = 0x5;
+inline constexpr std::uint32_t kMbCancelTryContinue = 0x6;
+inline constexpr std::uint32_t kMbTypeMask = 0xF;
+inline constexpr std::uint32_t kMbIconError = 0x10;
 inline constexpr std::uint32_t kMbIconQuestion = 0x20;
+inline constexpr std::uint32_t kMbIconWarning = 0x30;
+inline constexpr std::uint32_t kMbIconInformation = 0x40;
+inline constexpr std::uint32_t kMbIconMask = 0xF0;
+inline constexpr std::uint32_t kMbDefaultButtonMask = 0xF00;
+inline constexpr int kMbDefaultButtonShift = 8;
+
 inline constexpr std::int32_t kIdOk = 1;
 inline constexpr std::int32_t kIdCancel = 2;
+inline constexpr std::int32_t kIdAbort = 3;
+inline constexpr std::int32_t kIdRetry = 4;
+inline constexpr std::int32_t kIdIgnore = 5;
 inline constexpr std::int32_t kIdYes = 6;
 inline constexpr std::int32_t kIdNo = 7;
+inline constexpr std::int32_t kIdTryAgain = 10;
+inline constexpr std::int32_t kIdContinue = 11;
 
 // Asks for one line of text. Returns what was typed (at most 255 UTF-16 units) on OK or Enter,
 // and the empty text on Cancel, Escape, the close box, an emptied field, or when no dialog can
@@ -24,7 +42,7 @@ WideText askText(const WideText& prompt, const WideText& title, const WideText& 
                  std::int32_t x, std::int32_t y);
 
 // Shows a message with the buttons and icon the style selects and returns the identifier of
-// the button that closed it (1 OK, 6 Yes, 7 No...), or 0 when no box can be shown.
+// the button that closed it (kIdOk, kIdYes, kIdNo...), or 0 when no box can be shown.
 std::int32_t showMessage(const WideText& text, std::uint32_t style, const WideText& title);
 
 // The module that owns the input box's description (Windows; start-up keeps it).

@@ -143,8 +143,8 @@ WideText askTextInWindow(_XDisplay* display, const DialogLayout& layout, std::in
       state.input = input;
       focus = input;
     } else if (item.classAtom == kButtonAtom) {
-      Fl_Button* button = (item.style & 0xF) == 1 ? new Fl_Return_Button(ix, iy, iw, ih)
-                                                  : new Fl_Button(ix, iy, iw, ih);
+      const bool isDefault = (item.style & kBsTypeMask) == kBsDefPushButton;
+      Fl_Button* button = isDefault ? new Fl_Return_Button(ix, iy, iw, ih) : new Fl_Button(ix, iy, iw, ih);
       button->copy_label(text.c_str());
       button->callback(item.id == kOkId ? onOk : onCancel, &state);
     } else if (item.classAtom == kStaticAtom) {

@@ -8,6 +8,23 @@
 #include "dialogs/dialogs.h"
 #include "base/float_state.h"
 
+// The portable code reads the styles and answers with its own copies of the values.
+static_assert(kMbOkCancel == MB_OKCANCEL && kMbAbortRetryIgnore == MB_ABORTRETRYIGNORE &&
+              kMbYesNoCancel == MB_YESNOCANCEL && kMbYesNo == MB_YESNO && kMbRetryCancel == MB_RETRYCANCEL &&
+              kMbCancelTryContinue == MB_CANCELTRYCONTINUE && kMbTypeMask == MB_TYPEMASK);
+static_assert(kMbIconError == MB_ICONERROR && kMbIconQuestion == MB_ICONQUESTION &&
+              kMbIconWarning == MB_ICONWARNING && kMbIconInformation == MB_ICONINFORMATION &&
+              kMbIconMask == MB_ICONMASK && kMbDefaultButtonMask == MB_DEFMASK &&
+              (MB_DEFBUTTON2 >> kMbDefaultButtonShift) == 1);
+static_assert(kWsPopup == WS_POPUP && kWsChild == WS_CHILD && kWsVisible == WS_VISIBLE &&
+              kWsCaption == WS_CAPTION && kWsBorder == WS_BORDER && kWsSysMenu == WS_SYSMENU &&
+              kWsTabStop == WS_TABSTOP && kDsModalFrame == DS_MODALFRAME && kDsCenter == DS_CENTER &&
+              kEsAutoHScroll == ES_AUTOHSCROLL && kBsPushButton == BS_PUSHBUTTON &&
+              kBsDefPushButton == BS_DEFPUSHBUTTON && kBsTypeMask == BS_TYPEMASK && kSsLeft == SS_LEFT);
+static_assert(kIdOk == IDOK && kIdCancel == IDCANCEL && kIdAbort == IDABORT && kIdRetry == IDRETRY &&
+              kIdIgnore == IDIGNORE && kIdYes == IDYES && kIdNo == IDNO && kIdTryAgain == IDTRYAGAIN &&
+              kIdContinue == IDCONTINUE);
+
 namespace {
 
 HINSTANCE dialogModule = nullptr;

@@ -1,5 +1,7 @@
 #include "dialogs/message_style.h"
 
+#include "dialogs/dialogs.h"
+
 MessageButtons messageButtons(std::uint32_t style) {
   MessageButtons b{};
   const auto set = [&b](std::initializer_list<std::pair<std::int32_t, const char*>> buttons) {
@@ -10,27 +12,27 @@ MessageButtons messageButtons(std::uint32_t style) {
       ++b.count;
     }
   };
-  switch (style & 0xF) {
-    case 1: set({{1, "OK"}, {2, "Cancel"}}); break;
-    case 2: set({{3, "Abort"}, {4, "Retry"}, {5, "Ignore"}}); break;
-    case 3: set({{6, "Yes"}, {7, "No"}, {2, "Cancel"}}); break;
-    case 4: set({{6, "Yes"}, {7, "No"}}); break;
-    case 5: set({{4, "Retry"}, {2, "Cancel"}}); break;
-    case 6: set({{2, "Cancel"}, {10, "Try Again"}, {11, "Continue"}}); break;
-    default: set({{1, "OK"}}); break;
+  switch (style & kMbTypeMask) {
+    case kMbOkCancel: set({{kIdOk, "OK"}, {kIdCancel, "Cancel"}}); break;
+    case kMbAbortRetryIgnore: set({{kIdAbort, "Abort"}, {kIdRetry, "Retry"}, {kIdIgnore, "Ignore"}}); break;
+    case kMbYesNoCancel: set({{kIdYes, "Yes"}, {kIdNo, "No"}, {kIdCancel, "Cancel"}}); break;
+    case kMbYesNo: set({{kIdYes, "Yes"}, {kIdNo, "No"}}); break;
+    case kMbRetryCancel: set({{kIdRetry, "Retry"}, {kIdCancel, "Cancel"}}); break;
+    case kMbCancelTryContinue: set({{kIdCancel, "Cancel"}, {kIdTryAgain, "Try Again"}, {kIdContinue, "Continue"}}); break;
+    default: set({{kIdOk, "OK"}}); break;
   }
-  const int wanted = static_cast<int>((style >> 8) & 0xF);
+  const int wanted = static_cast<int>((style & kMbDefaultButtonMask) >> kMbDefaultButtonShift);
   b.defaultIndex = wanted < b.count ? wanted : 0;
   b.escapeId = 0;
   for (int i = 0; i < b.count; ++i) {
-    if (b.ids[i] == 2) b.escapeId = 2;
+    if (b.ids[i] == kIdCancel) b.escapeId = kIdCancel;
   }
   if (b.count == 1) b.escapeId = b.ids[0];
-  switch (style & 0xF0) {
-    case 0x10: b.icon = MessageIcon::error; break;
-    case 0x20: b.icon = MessageIcon::question; break;
-    case 0x30: b.icon = MessageIcon::warning; break;
-    case 0x40: b.icon = MessageIcon::information; break;
+  switch (style & kMbIconMask) {
+    case kMbIconError: b.icon = MessageIcon::error; break;
+    case kMbIconQuestion: b.icon = MessageIcon::question; break;
+    case kMbIconWarning: b.icon = MessageIcon::warning; break;
+    case kMbIconInformation: b.icon = MessageIcon::information; break;
     default: b.icon = MessageIcon::none; break;
   }
   return b;

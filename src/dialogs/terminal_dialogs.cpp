@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dialogs/dialog_description.h"
+#include "dialogs/dialogs.h"
 #include "dialogs/message_style.h"
 #include "base/utf8.h"
 #include "platform/platform.h"
@@ -96,10 +97,10 @@ std::int32_t showMessageOnTerminal(const WideText& text, std::uint32_t style, co
     endAnswerLine(in, out);
     if (!answered) {
       for (int i = 0; i < buttons.count; ++i) {
-        if (buttons.ids[i] == 2) return 2;
+        if (buttons.ids[i] == kIdCancel) return kIdCancel;
       }
       for (int i = 0; i < buttons.count; ++i) {
-        if (buttons.ids[i] == 7) return 7;
+        if (buttons.ids[i] == kIdNo) return kIdNo;
       }
       return buttons.escapeId;
     }
@@ -107,7 +108,7 @@ std::int32_t showMessageOnTerminal(const WideText& text, std::uint32_t style, co
     if (answer.empty()) return buttons.ids[buttons.defaultIndex];
     for (int i = 0; i < buttons.count; ++i) {
       const std::string name = lowered(buttons.names[i]);
-      if (answer == name || (answer.size() == 1 && (buttons.ids[i] == 6 || buttons.ids[i] == 7) &&
+      if (answer == name || (answer.size() == 1 && (buttons.ids[i] == kIdYes || buttons.ids[i] == kIdNo) &&
                              answer[0] == name[0])) {
         return buttons.ids[i];
       }

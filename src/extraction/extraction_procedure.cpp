@@ -8,18 +8,12 @@
 #include "files/process_launch.h"
 #include "command_line/command_line.h"
 #include "runtime/runtime_errors.h"
-#include "text/number_text.h"
+#include "text/number_formatting.h"
+#include "text/number_parsing.h"
 
 namespace {
 
 WideText fixed(std::string_view ascii) { return widenAnsi(byteText(ascii)); }
-
-bool holdsWildcard(const WideText& path) {
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == u'*' || path[i] == u'?') return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -28,7 +22,8 @@ std::int32_t runExtraction() {
   const WideText title = fixed("N letter words");
 
   if (compareText(commandArgument(1), WideText()) == Ordering::equal) {
-    showMessage(fixed("Drag and drop scrabble dictionary (Unicode) on this program"), 0x40, title);
+    showMessage(fixed("Drag and drop scrabble dictionary (Unicode) on this program"),
+                kMbOk | kMbIconInformation, title);
     return 0;
   }
 
@@ -56,7 +51,7 @@ std::int32_t runExtraction() {
         byteText(".txt\" ?")}) {
     message = concatText(message, piece);
   }
-  if (showMessage(widenAnsi(message), 0x24, title) != kIdYes) return 0;
+  if (showMessage(widenAnsi(message), kMbYesNo | kMbIconQuestion, title) != kIdYes) return 0;
 
   shuffleWords(words);
   const ByteText outputText = encodeJoinedWords(words);
@@ -66,7 +61,7 @@ std::int32_t runExtraction() {
   // No file can have a name with a wildcard in it, and as a pattern it could match others.
   if (!holdsWildcard(path)) deleteMatchingFiles(path);
   openFile(writing, outputPath(n, tag));
-  writeBytes(writing, byteTextFromValues({0xEF, 0xBB, 0xBF}));
+  writeBytes(writing, byteTextFromValues({0xEF, 0xBB, 0xBF}));  // UTF-8's byte-order mark
   writeBytes(writing, outputText);
   // An earlier output that the deletion had to leave (hidden, say) must not keep its tail.
   cutFileHere(writing);
@@ -75,6 +70,6 @@ std::int32_t runExtraction() {
   const WideText command =
       concatText(concatText(widenAnsi(concatText(byteText("SciTE "), byteText("\""))), outputPath(n, tag)),
                  fixed("\""));
-  launchProgram(command, 1, true, false);
+  launchProgram(command, kSwShowNormal, LaunchWait::untilEnded, HandleInheritance::none);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "command_line/command_line.h"
 #include "command_line/program_location.h"
 #include "runtime/runtime_errors.h"
+#include "runtime/runtime_errors_testing.h"
 #include "runtime/runtime_memory.h"
 #include "frame/startup.h"
 #include "test_support.h"

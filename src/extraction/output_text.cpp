@@ -4,7 +4,7 @@
 
 #include "command_line/program_location.h"
 #include "runtime/runtime_errors.h"
-#include "text/number_text.h"
+#include "text/number_formatting.h"
 #include "text/random_numbers.h"
 #include "base/utf8.h"
 

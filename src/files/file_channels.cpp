@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "files/file_channels_testing.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/runtime_memory.h"
 #include "base/spin_lock.h"
@@ -48,14 +49,14 @@ void remove(Channel* channel) {
   }
 }
 
+}  // namespace
+
 bool holdsWildcard(const WideText& name) {
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (name[i] == u'*' || name[i] == u'?') return true;
   }
   return false;
 }
-
-}  // namespace
 
 FileNumber nextFreeFileNumber() {
   std::lock_guard<SpinLock> guard(numberLock);

@@ -17,11 +17,14 @@ struct OpenRequest {
   std::uint32_t access = platform::kGenericRead | platform::kGenericWrite;
   std::uint32_t shareMode = 0;  // no other open of the file while the channel is open
   bool readOnlyFallback = true;  // retry with read access alone when write access is refused
-  std::int32_t recordLength = 128;
 };
 
 // The longest name openFile accepts, in UTF-16 units.
 inline constexpr std::size_t kLongestFileName = 255;
+
+// Whether a name holds a wildcard, '*' or '?': no file can have such a name, and as a search
+// pattern it could match other files.
+bool holdsWildcard(const WideText& name);
 
 // A number no open channel uses, from a counter that runs 1 to 32767 and wraps.
 FileNumber nextFreeFileNumber();
@@ -43,5 +46,3 @@ void closeFile(FileNumber number);
 // Closes every open channel and sets the number counter: start-up gives the channels their
 // start values with it, tests a fresh table.
 void resetFileChannels(std::int16_t counter = 0);
-// For tests: whether a number is open.
-bool isFileOpenForTesting(FileNumber number);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "faulty_system.h"
+#include "files/file_channels_testing.h"
 #include "runtime/runtime_errors.h"
 #include "test_support.h"
 

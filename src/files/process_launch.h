@@ -5,8 +5,17 @@
 
 #include "text/text.h"
 
-// Starts the program that the command's first token names. With `wait`, returns when it has
-// ended, with its exit code; without, at once with its process identifier. 0 after a failure,
-// whose translated system error is recorded (53 when the program cannot be found). The whole
-// command reaches the system: a cut command would open another file than the one named.
-std::int32_t launchProgram(const WideText& command, std::uint16_t show, bool wait, bool inherit);
+// The show value that asks the started program for a normal first window (the Windows value).
+inline constexpr std::uint16_t kSwShowNormal = 1;
+
+enum class LaunchWait { returnAtOnce, untilEnded };
+// Whether the started process inherits this process's inheritable handles.
+enum class HandleInheritance { none, inheritable };
+
+// Starts the program that the command's first token names. Waiting untilEnded, returns when
+// it has ended, with its exit code; otherwise at once with its process identifier. 0 after a
+// failure, whose translated system error is recorded (53 when the program cannot be found).
+// The whole command reaches the system: a cut command would open another file than the one
+// named.
+std::int32_t launchProgram(const WideText& command, std::uint16_t show, LaunchWait wait,
+                           HandleInheritance inherit);

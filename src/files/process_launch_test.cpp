@@ -35,6 +35,11 @@ void setEnvironment(const char* name, const std::string& value) {
 #endif
 }
 
+// As the extraction starts the editor: a normal window, waited for.
+std::int32_t launchAndWait(const WideText& command) {
+  return launchProgram(command, kSwShowNormal, LaunchWait::untilEnded, HandleInheritance::none);
+}
+
 class LaunchProgram : public testing::Test {
  protected:
   void SetUp() override {
@@ -52,13 +57,13 @@ TEST_F(LaunchProgram, WaitsForTheProgramAndGivesItsExitCode) {
   const fs::path file = folder / "My Words.txt";
   writeWholeFile(file, "abc");
   const std::u16string command = u"\"" + fakeEditor() + u"\" \"" + str(widePath(file)) + u"\"";
-  EXPECT_EQ(launchProgram(W(command), 1, true, false), 7);
+  EXPECT_EQ(launchAndWait(W(command)), 7);
   EXPECT_EQ(readWholeFile(folder / "editor.log"), "<" + file.string() + "> sizes 3\n");
   EXPECT_EQ(currentErrorState(), 0);
 }
 
 TEST_F(LaunchProgram, AMissingProgramIs53AndNothingWaits) {
-  EXPECT_EQ(launchProgram(W(u"nletter-no-such-editor-here \"x.txt\""), 1, true, false), 0);
+  EXPECT_EQ(launchAndWait(W(u"nletter-no-such-editor-here \"x.txt\"")), 0);
   EXPECT_EQ(currentErrorState(), 53);
   EXPECT_FALSE(fs::exists(folder / "editor.log"));
 }
@@ -66,14 +71,15 @@ TEST_F(LaunchProgram, AMissingProgramIs53AndNothingWaits) {
 TEST_F(LaunchProgram, ALongCommandReachesTheProgramWhole) {
   const std::string longArgument(400, 'w');
   const std::u16string command = u"\"" + fakeEditor() + u"\" " + std::u16string(longArgument.begin(), longArgument.end());
-  EXPECT_EQ(launchProgram(W(command), 1, true, false), 7);
+  EXPECT_EQ(launchAndWait(W(command)), 7);
   EXPECT_EQ(readWholeFile(folder / "editor.log"), "<" + longArgument + "> sizes -1\n");
 }
 
 #ifndef _WIN32
 TEST_F(LaunchProgram, WithoutWaitingGivesTheProcessIdentifierAtOnce) {
   setEnvironment("NLETTER_EDITOR_SLEEP_MS", "30000");
-  const std::int32_t pid = launchProgram(W(u"\"" + fakeEditor() + u"\""), 1, false, false);
+  const std::int32_t pid = launchProgram(W(u"\"" + fakeEditor() + u"\""), kSwShowNormal, LaunchWait::returnAtOnce,
+                                         HandleInheritance::none);
   ASSERT_GT(pid, 0);
   EXPECT_EQ(kill(pid, 0), 0) << "the program is still running";
   kill(pid, SIGKILL);
@@ -86,7 +92,7 @@ TEST_F(LaunchProgram, FindsTheProgramOnThePathWhateverItsCase) {
   const std::string previous = std::getenv("PATH") ? std::getenv("PATH") : "";
   // Only this folder: an editor installed on the machine (Debian's is /usr/bin/SciTE) would win.
   setEnvironment("PATH", (folder / "bin").string());
-  const std::int32_t code = launchProgram(W(u"SciTE \"a b.txt\""), 1, true, false);
+  const std::int32_t code = launchAndWait(W(u"SciTE \"a b.txt\""));
   setEnvironment("PATH", previous);
   EXPECT_EQ(code, 7);
   EXPECT_EQ(readWholeFile(folder / "editor.log"), "<a b.txt> sizes -1\n");
@@ -95,17 +101,17 @@ TEST_F(LaunchProgram, FindsTheProgramOnThePathWhateverItsCase) {
 TEST_F(LaunchProgram, AFileThatIsNoProgram) {
   writeWholeFile(folder / "notes", "just text");
   fs::permissions(folder / "notes", fs::perms::owner_all);
-  EXPECT_EQ(launchProgram(W(u"\"" + str(widePath(folder / "notes")) + u"\""), 1, true, false), 0);
+  EXPECT_EQ(launchAndWait(W(u"\"" + str(widePath(folder / "notes")) + u"\"")), 0);
   EXPECT_EQ(currentErrorState(), 75);
   clearErrorState();
   writeWholeFile(folder / "plain", "x");
   fs::permissions(folder / "plain", fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(launchProgram(W(u"\"" + str(widePath(folder / "plain")) + u"\""), 1, true, false), 0);
+  EXPECT_EQ(launchAndWait(W(u"\"" + str(widePath(folder / "plain")) + u"\"")), 0);
   EXPECT_EQ(currentErrorState(), 70);
 }
 
 TEST_F(LaunchProgram, AProgramKilledBySignalGivesTheShellsCode) {
   const std::u16string command = u"/bin/sh -c \"kill -9 $$\"";
-  EXPECT_EQ(launchProgram(W(command), 1, true, false), 128 + 9);
+  EXPECT_EQ(launchAndWait(W(command)), 128 + 9);
 }
 #endif

@@ -1,7 +1,7 @@
 #include "runtime/runtime_errors.h"
 
-#include <atomic>
-
+#include "base/spin_lock.h"
+#include "runtime/runtime_errors_testing.h"
 #include "runtime/runtime_record.h"
 
 namespace {
@@ -14,7 +14,7 @@ constexpr ErrorNumber kSmallCodeTable[40] = {
     72,  72, 70, 70, 72, 72, 70, 75,  62, 61,   // 30-39
 };
 
-std::atomic<int> guardedCallLock{0};
+SpinLock guardedCallLock;
 
 // Only tests read these counts; a run never does.
 thread_local unsigned recordedCounts[256];
@@ -25,7 +25,7 @@ void recordError(ErrorNumber number) {
   if (number == kNoError) number = kErrorUnspecified;
   runtimeRecord().errorState = number;
   ++recordedCounts[number];
-  if (number >= kFirstFatalError) platform::exitProcess(255);
+  if (number >= kFirstFatalError) platform::exitProcess(kFatalExitCode);
 }
 
 ErrorNumber currentErrorState() { return runtimeRecord().errorState; }
@@ -39,16 +39,15 @@ unsigned timesRecordedForTesting(ErrorNumber number) { return recordedCounts[num
 
 ErrorNumber translateSystemError(std::uint32_t code) {
   if (code < 40) return kSmallCodeTable[code];
-  if (code == platform::kErrorInvalidParameter) return 5;
-  if (code == platform::kErrorDiskFull) return 61;
-  return 75;
+  if (code == platform::kErrorInvalidParameter) return kErrorIllegalFunctionCall;
+  if (code == platform::kErrorDiskFull) return kErrorDiskFull;
+  return kErrorPathFileAccess;
 }
 
 namespace guarded_call_detail {
 
 Guard::Guard() {
-  while (guardedCallLock.exchange(1, std::memory_order_acquire) != 0) {
-  }
+  guardedCallLock.lock();
   platform::saveFloatStateAndReset(savedFloat_);
   platform::SystemInterface& system = platform::currentSystem();
   previousMode_ = system.setErrorMode(platform::kQuietErrorMode);
@@ -64,7 +63,7 @@ std::uint32_t Guard::finishCall() {
 Guard::~Guard() {
   if (!finished_) platform::restoreFloatState(savedFloat_);
   platform::currentSystem().setErrorMode(previousMode_);
-  guardedCallLock.store(0, std::memory_order_release);
+  guardedCallLock.unlock();
 }
 
 }  // namespace guarded_call_detail

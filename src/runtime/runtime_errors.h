@@ -14,14 +14,20 @@ using ErrorNumber = std::uint8_t;
 inline constexpr ErrorNumber kNoError = 0;
 inline constexpr ErrorNumber kFirstFatalError = 241;
 
+// The exit code of a process that a fatal number ends.
+inline constexpr std::uint32_t kFatalExitCode = 255;
+
 // Well-known numbers.
+inline constexpr ErrorNumber kErrorIllegalFunctionCall = 5;
 inline constexpr ErrorNumber kErrorOutOfMemory = 7;
 inline constexpr ErrorNumber kErrorUnspecified = 51;
 inline constexpr ErrorNumber kErrorBadFileNumber = 52;
 inline constexpr ErrorNumber kErrorFileNotFoundNumber = 53;
 inline constexpr ErrorNumber kErrorBadFileMode = 54;
 inline constexpr ErrorNumber kErrorFileAlreadyOpen = 55;
+inline constexpr ErrorNumber kErrorDiskFull = 61;
 inline constexpr ErrorNumber kErrorBadFileName = 64;
+inline constexpr ErrorNumber kErrorPathFileAccess = 75;
 
 // Records a failure as the error state of the running procedure. 0 is stored as 51. A fatal
 // number ends the process with exit code 255 and does not return.
@@ -31,9 +37,6 @@ void recordError(ErrorNumber number);
 ErrorNumber currentErrorState();
 // Starts a procedure's error state at 0.
 void clearErrorState();
-
-// For tests: how many times a number has been recorded since the last clearErrorState.
-unsigned timesRecordedForTesting(ErrorNumber number);
 
 // Translates a Windows system error code (not 0) into an ErrorNumber.
 ErrorNumber translateSystemError(std::uint32_t code);

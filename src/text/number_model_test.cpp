@@ -8,7 +8,7 @@
 #include <string>
 
 #include "test_support.h"
-#include "text/number_text.h"
+#include "text/number_parsing.h"
 
 #include "number_model.h"
 
