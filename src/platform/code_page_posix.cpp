@@ -1,5 +1,5 @@
-// The process's ANSI code page on POSIX: Windows-1252, the code page of the Windows systems
-// the program's rules were written on.
+// The process's ANSI code page on POSIX: Windows-1252, the code page of a Western European
+// Windows system, whatever the locale.
 #include <cstddef>
 #include <cstdint>
 

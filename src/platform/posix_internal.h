@@ -32,7 +32,7 @@ bool findClose(SystemHandle search);
 // --- The program a command names (program_search_posix.cpp) --------------------------------
 
 // The path of the program that `name` names, found as the Windows search finds a bare name;
-// empty when there is none.
+// a file that may not be run only when nothing else is found; empty when there is none.
 std::string findProgram(const std::string& name);
 
 // --- Processes (processes_posix.cpp) -------------------------------------------------------
