@@ -7,21 +7,13 @@
 #include <string>
 
 #include "dialogs/dialogs.h"
-#include "base/utf8.h"
+#include "base/utf8_strings.h"
 
 namespace {
 
-WideText fromUtf8(const std::string& bytes) {
-  std::u16string units(utf8::decodedLength(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), u'\0');
-  utf8::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), units.data());
-  return WideText(units);
-}
+WideText fromUtf8(const std::string& bytes) { return WideText(utf8::toUtf16(bytes)); }
 
-std::string toUtf8(const WideText& text) {
-  std::string bytes(utf8::encodedLength(text.data(), text.size()), '\0');
-  utf8::encode(text.data(), text.size(), reinterpret_cast<std::uint8_t*>(bytes.data()));
-  return bytes;
-}
+std::string toUtf8(const WideText& text) { return utf8::fromUtf16(text.view()); }
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/utf8.h"
+#include "base/utf8_strings.h"
 
 namespace {
 WideText keptArgumentText;
@@ -58,8 +58,7 @@ WideText argumentTextFromArgv(int argc, const char* const* argv) {
   std::u16string joined;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument(argv[i]);
-    std::u16string units(utf8::decodedLength(reinterpret_cast<const std::uint8_t*>(argument.data()), argument.size()), u'\0');
-    utf8::decode(reinterpret_cast<const std::uint8_t*>(argument.data()), argument.size(), units.data());
+    const std::u16string units = utf8::toUtf16(argument);
     if (i > 1) joined += u' ';
     const bool quote = units.empty() || units.find(u' ') != std::u16string::npos;
     if (quote) joined += u'"';

@@ -15,16 +15,13 @@
 #include "dialogs/dialogs_fltk.h"
 #include "dialogs/message_style.h"
 #include "base/utf8.h"
+#include "base/utf8_strings.h"
 
 namespace {
 
 constexpr int kPixelsPerDialogUnit = 2;
 
-std::string toUtf8(std::u16string_view units) {
-  std::string bytes(utf8::encodedLength(units.data(), units.size()), '\0');
-  utf8::encode(units.data(), units.size(), reinterpret_cast<std::uint8_t*>(bytes.data()));
-  return bytes;
-}
+std::string toUtf8(std::u16string_view units) { return utf8::fromUtf16(units); }
 
 // FLTK reads '@' in a label as the start of a symbol; a doubled one is a plain '@'.
 std::string plainLabel(const std::string& text) {

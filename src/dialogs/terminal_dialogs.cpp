@@ -5,23 +5,16 @@
 #include "dialogs/dialog_description.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/message_style.h"
-#include "base/utf8.h"
+#include "base/utf8_strings.h"
 #include "platform/platform.h"
 
 namespace {
 
-std::string toUtf8(const WideText& text) {
-  std::string bytes(utf8::encodedLength(text.data(), text.size()), '\0');
-  utf8::encode(text.data(), text.size(), reinterpret_cast<std::uint8_t*>(bytes.data()));
-  return bytes;
-}
+std::string toUtf8(const WideText& text) { return utf8::fromUtf16(text.view()); }
 
 WideText fromUtf8(const std::string& bytes) {
-  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  bool ok;
-  WideText text = WideText::uninitialized(utf8::decodedLength(p, bytes.size()), &ok);
-  if (ok) utf8::decode(p, bytes.size(), text.data());
-  return text;
+  const std::u16string units = utf8::toUtf16(bytes);
+  return WideText::quietCopy(units.data(), units.size());
 }
 
 std::string captionOf(const WideText& title) {

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "files/file_channels_testing.h"
+#include "files/owned_handles.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/runtime_memory.h"
 #include "base/spin_lock.h"
@@ -12,11 +14,17 @@ namespace {
 
 struct Channel {
   FileNumber number;
-  platform::SystemHandle handle;
-  platform::FileKind kind;
   TransferMode mode;
-  Channel* older;
+  OwnedHandle handle;
+  platform::FileKind kind = platform::FileKind::other;
+  Channel* older = nullptr;
 };
+
+// Channels live in the runtime's memory; releasing one closes its handle first.
+void release(Channel* channel) {
+  channel->~Channel();
+  releaseMemory(channel);
+}
 
 // The table: newest channel first. Lock order: the number lock, then the table lock, then the
 // guarded call's own lock; the table lock is never held across a system call.
@@ -83,13 +91,13 @@ void openFile(FileNumber number, const WideText& name, const OpenRequest& reques
     recordError(kErrorFileAlreadyOpen);
     return;
   }
-  auto* channel = static_cast<Channel*>(allocateMemory(sizeof(Channel)));
+  void* memory = allocateMemory(sizeof(Channel));
   char16_t zeroTerminated[kLongestFileName + 1];
-  if (!channel) {
+  if (!memory) {
     recordError(kErrorOutOfMemory);
     return;
   }
-  *channel = Channel{number, platform::kInvalidHandle, platform::FileKind::other, request.mode, nullptr};
+  auto* channel = new (memory) Channel{number, request.mode, {}};
   insert(channel);
   std::memcpy(zeroTerminated, name.data(), name.size() * sizeof(char16_t));
   zeroTerminated[name.size()] = 0;
@@ -107,17 +115,15 @@ void openFile(FileNumber number, const WideText& name, const OpenRequest& reques
   if (opened.result == platform::kInvalidHandle) {
     failure = opened.code ? opened.error : kErrorUnspecified;
   } else {
-    channel->handle = opened.result;
-    channel->kind = guardedSystemCall([&] { return system.fileType(channel->handle); }).result;
-    const auto moved = guardedSystemCall([&] { return system.seekToStart(channel->handle); });
+    channel->handle = OwnedHandle(opened.result);
+    const platform::SystemHandle handle = channel->handle.get();
+    channel->kind = guardedSystemCall([&] { return system.fileType(handle); }).result;
+    const auto moved = guardedSystemCall([&] { return system.seekToStart(handle); });
     if (moved.failed) failure = moved.error;
   }
   if (failure != kNoError) {
     remove(channel);
-    if (channel->handle != platform::kInvalidHandle) {
-      guardedSystemCall([&] { return system.closeHandle(channel->handle); });
-    }
-    releaseMemory(channel);
+    release(channel);
     recordError(failure);
   }
 }
@@ -130,7 +136,7 @@ std::uint64_t fileLength(FileNumber number) {
   }
   if (channel->kind != platform::FileKind::disk) return 0;
   platform::SystemInterface& system = platform::currentSystem();
-  const auto size = guardedSystemCall([&] { return system.fileSize(channel->handle); });
+  const auto size = guardedSystemCall([&] { return system.fileSize(channel->handle.get()); });
   if (size.failed) {
     recordError(size.error);
     return 0;
@@ -162,7 +168,7 @@ ByteText readBytes(FileNumber number, std::uint64_t count) {
   platform::SystemInterface& system = platform::currentSystem();
   std::size_t done = 0;
   const auto read = guardedSystemCall(
-      [&] { return system.readFile(channel->handle, bytes.data(), bytes.size(), &done); });
+      [&] { return system.readFile(channel->handle.get(), bytes.data(), bytes.size(), &done); });
   if (read.failed) {
     recordError(read.error);
     return {};
@@ -186,7 +192,7 @@ void writeBytes(FileNumber number, const ByteText& data) {
   platform::SystemInterface& system = platform::currentSystem();
   std::size_t done = 0;
   const auto written = guardedSystemCall(
-      [&] { return system.writeFile(channel->handle, data.data(), data.size(), &done); });
+      [&] { return system.writeFile(channel->handle.get(), data.data(), data.size(), &done); });
   if (written.failed) recordError(written.error);
 }
 
@@ -198,7 +204,7 @@ void cutFileHere(FileNumber number) {
   }
   if (channel->kind != platform::FileKind::disk) return;
   platform::SystemInterface& system = platform::currentSystem();
-  const auto cut = guardedSystemCall([&] { return system.truncateFile(channel->handle); });
+  const auto cut = guardedSystemCall([&] { return system.truncateFile(channel->handle.get()); });
   if (cut.failed) recordError(cut.error);
 }
 
@@ -206,10 +212,8 @@ void closeFile(FileNumber number) {
   Channel* channel = find(number);
   if (!channel) return;
   remove(channel);
-  platform::SystemInterface& system = platform::currentSystem();
-  const platform::SystemHandle handle = channel->handle;
-  const auto closed = guardedSystemCall([&] { return system.closeHandle(handle); });
-  releaseMemory(channel);
+  const auto closed = channel->handle.close();
+  release(channel);
   if (closed.failed) recordError(closed.error);
 }
 

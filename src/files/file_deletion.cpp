@@ -1,8 +1,8 @@
 #include "files/file_deletion.h"
 
 #include <cstring>
-#include <new>
 
+#include "files/owned_handles.h"
 #include "runtime/runtime_errors.h"
 #include "platform/platform.h"
 
@@ -11,6 +11,28 @@ namespace {
 constexpr std::uint32_t kSkippedAttributes = platform::kAttributeHidden | platform::kAttributeSystem |
                                              platform::kAttributeVolumeLabel |
                                              platform::kAttributeDirectory;
+
+// Deletes the ordinary files the zero-terminated search pattern matches; the folder part of a
+// found name is the pattern's first `folderLength` units. Returns the error to record, once
+// the search has been ended.
+ErrorNumber deleteMatches(const char16_t* search, std::size_t folderLength) {
+  platform::SystemInterface& system = platform::currentSystem();
+  FileSearch found(system);
+  if (!found.hasEntry()) return kErrorOutOfMemory;
+  if (!found.first(search)) return kErrorFileNotFoundNumber;
+  char16_t fullName[kLongestPattern + 4 + sizeof(platform::FoundEntry::name) / sizeof(char16_t)];
+  std::memcpy(fullName, search, folderLength * sizeof(char16_t));
+  do {
+    const platform::FoundEntry& entry = found.entry();
+    if (entry.attributes & kSkippedAttributes) continue;
+    std::size_t nameLength = 0;
+    while (entry.name[nameLength] != 0) ++nameLength;
+    std::memcpy(fullName + folderLength, entry.name, (nameLength + 1) * sizeof(char16_t));
+    const auto deleted = guardedSystemCall([&] { return system.deleteFile(fullName); });
+    if (deleted.failed) return deleted.error;
+  } while (found.next());
+  return kNoError;
+}
 
 }  // namespace
 
@@ -35,33 +57,6 @@ void deleteMatchingFiles(const WideText& pattern) {
     if (platform::endsFolderPart(search[i])) folderLength = i + 1;
   }
 
-  platform::SystemInterface& system = platform::currentSystem();
-  auto* entry = new (std::nothrow) platform::FoundEntry;
-  if (!entry) {
-    recordError(kErrorOutOfMemory);
-    return;
-  }
-  const platform::SystemHandle found = system.findFirstFile(search, entry);
-  if (found == platform::kInvalidHandle) {
-    delete entry;
-    recordError(kErrorFileNotFoundNumber);
-    return;
-  }
-  char16_t fullName[kLongestPattern + 4 + sizeof(entry->name) / sizeof(char16_t)];
-  std::memcpy(fullName, search, folderLength * sizeof(char16_t));
-  do {
-    if (entry->attributes & kSkippedAttributes) continue;
-    std::size_t nameLength = 0;
-    while (entry->name[nameLength] != 0) ++nameLength;
-    std::memcpy(fullName + folderLength, entry->name, (nameLength + 1) * sizeof(char16_t));
-    const auto deleted = guardedSystemCall([&] { return system.deleteFile(fullName); });
-    if (deleted.failed) {
-      system.findClose(found);
-      delete entry;
-      recordError(deleted.error);
-      return;
-    }
-  } while (system.findNextFile(found, entry));
-  system.findClose(found);
-  delete entry;
+  const ErrorNumber failure = deleteMatches(search, folderLength);
+  if (failure != kNoError) recordError(failure);
 }

@@ -1,129 +1,31 @@
 // The POSIX rendering of the Windows calls nletter makes. Each call behaves as its Windows
 // counterpart does for this program and leaves a Windows system error code as the last error.
-#include <dirent.h>
+// This file holds the file calls and the system they make up; the file search, the processes,
+// the program search, the errno mapping and the code page have files of their own.
 #include <errno.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "platform/platform.h"
-#include "base/wildcard_match.h"
-#include "base/windows_argv.h"
-#include "base/utf8.h"  // the codec has no dependencies; file names on Linux are UTF-8
-
-extern char** environ;
+#include "platform/posix_internal.h"
+#include "base/utf8_strings.h"  // file names on Linux are UTF-8
 
 namespace platform {
 namespace {
 
-thread_local std::uint32_t lastErrorValue = 0;
-
-// Maps errno to the Windows code the same failure gives there. `missingIsFolder` says whether
-// a missing entry means a missing folder on the way (the name itself was to be created).
-std::uint32_t systemCodeFromErrno(int error, bool missingIsFolder = false) {
-  switch (error) {
-    case ENOENT: return missingIsFolder ? kErrorPathNotFound : kErrorFileNotFound;
-    case ENOTDIR: return kErrorPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return kErrorAccessDenied;
-    case EROFS: return kErrorWriteProtect;
-    case EMFILE:
-    case ENFILE: return kErrorTooManyOpenFiles;
-    case ENOMEM: return kErrorNotEnoughMemory;
-    case EINVAL: return kErrorInvalidParameter;
-    case ENOSPC:
-    case EDQUOT: return kErrorDiskFull;
-    case EWOULDBLOCK:  // also EAGAIN: a full pipe
-    case EBUSY:
-    case ETXTBSY: return kErrorSharingViolation;
-    case EIO: return kErrorGenFailure;
-    case ENAMETOOLONG: return kErrorFilenameTooLong;
-    case ENOEXEC: return kErrorBadExeFormat;
-    case EBADF: return kErrorInvalidHandle;
-    default: return kErrorInvalidFunction;  // anything else: a code that translates to 75
-  }
-}
-
-void failWith(std::uint32_t code) { lastErrorValue = code; }
-void failWithErrno(int error, bool missingIsFolder = false) {
-  lastErrorValue = systemCodeFromErrno(error, missingIsFolder);
-}
-
-std::string toUtf8(const char16_t* units, std::size_t count) {
-  std::string bytes(utf8::encodedLength(units, count), '\0');
-  utf8::encode(units, count, reinterpret_cast<std::uint8_t*>(bytes.data()));
-  return bytes;
-}
-
-std::string toUtf8(const char16_t* zeroTerminated) {
-  std::size_t count = 0;
-  while (zeroTerminated[count] != 0) ++count;
-  return toUtf8(zeroTerminated, count);
-}
-
-std::u16string toUtf16(const std::string& bytes) {
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  std::u16string units(utf8::decodedLength(data, bytes.size()), u'\0');
-  utf8::decode(data, bytes.size(), units.data());
-  return units;
-}
-
-// Process and thread handles must never be taken for descriptors: they live below -1.
-constexpr SystemHandle kThreadHandle = -2;
-constexpr SystemHandle kFirstProcessHandle = -16;
-SystemHandle processHandle(pid_t pid) { return kFirstProcessHandle - pid; }
-pid_t pidOfHandle(SystemHandle handle) { return static_cast<pid_t>(kFirstProcessHandle - handle); }
-bool isProcessHandle(SystemHandle handle) { return handle <= kFirstProcessHandle; }
-
-struct Search {
-  DIR* directory = nullptr;
-  std::string folder;         // with its trailing separator, or empty for the current folder
-  std::u16string namePattern;
-};
-
-// Reports the attributes the Windows search would: a name beginning with a dot is hidden,
-// anything that is neither a regular file nor a folder is a system entry, a file without any
-// write permission is read-only.
-std::uint32_t attributesOf(const std::string& path, const char* name) {
-  std::uint32_t attributes = 0;
-  if (name[0] == '.') attributes |= kAttributeHidden;
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) return attributes | kAttributeSystem;
-  if (S_ISDIR(info.st_mode)) {
-    attributes |= kAttributeDirectory;
-  } else if (!S_ISREG(info.st_mode)) {
-    attributes |= kAttributeSystem;
-  }
-  if ((info.st_mode & 0222) == 0) attributes |= kAttributeReadOnly;
-  return attributes;
-}
-
-bool nextMatch(Search& search, FoundEntry* entry) {
-  while (dirent* found = readdir(search.directory)) {
-    const std::u16string name = toUtf16(found->d_name);
-    if (name.size() >= sizeof(entry->name) / sizeof(entry->name[0])) continue;
-    if (!wildcardMatch(search.namePattern, name)) continue;
-    entry->attributes = attributesOf(search.folder + found->d_name, found->d_name);
-    std::memcpy(entry->name, name.c_str(), (name.size() + 1) * sizeof(char16_t));
-    return true;
-  }
-  return false;
-}
+using posix::failWith;
+using posix::failWithErrno;
 
 // A handle opened without write access refuses writes with access denied, as on Windows.
 bool refusesWrites(int fd) {
@@ -135,74 +37,10 @@ bool refusesWrites(int fd) {
   return false;
 }
 
-bool isRunnableFile(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-// Finds a program the way the Windows search does for a bare name: along the PATH, and
-// without regard to case, because Windows file names ignore it (an editor installed as
-// "scite" answers to "SciTE"). An exact name anywhere on the PATH wins over a name that
-// differs only in case.
-std::string findProgram(const std::string& name) {
-  if (name.find('/') != std::string::npos) return isRunnableFile(name) ? name : std::string();
-  const char* path = std::getenv("PATH");
-  std::vector<std::string> folders;
-  std::string rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= rest.size()) {
-    const std::size_t colon = rest.find(':', start);
-    std::string folder = rest.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-    folders.push_back(folder.empty() ? "." : folder);
-    if (colon == std::string::npos) break;
-    start = colon + 1;
-  }
-  for (const std::string& folder : folders) {
-    const std::string candidate = folder + "/" + name;
-    if (isRunnableFile(candidate)) return candidate;
-  }
-  for (const std::string& folder : folders) {
-    DIR* directory = opendir(folder.c_str());
-    if (!directory) continue;
-    std::string match;
-    while (dirent* entry = readdir(directory)) {
-      if (equalIgnoringAsciiCase(entry->d_name, name) && isRunnableFile(folder + "/" + entry->d_name)) {
-        match = folder + "/" + entry->d_name;
-        break;
-      }
-    }
-    closedir(directory);
-    if (!match.empty()) return match;
-  }
-  return {};
-}
-
-std::map<pid_t, std::uint32_t>& reapedExitCodes() {
-  static std::map<pid_t, std::uint32_t> codes;
-  return codes;
-}
-
-std::uint32_t exitCodeFromStatus(int status) {
-  if (WIFEXITED(status)) return static_cast<std::uint32_t>(WEXITSTATUS(status));
-  if (WIFSIGNALED(status)) return 128u + static_cast<std::uint32_t>(WTERMSIG(status));
-  return 0;
-}
-
 class PosixSystem final : public SystemInterface {
  public:
-  std::uint32_t lastError() override { return lastErrorValue; }
-  void setLastError(std::uint32_t code) override { lastErrorValue = code; }
+  std::uint32_t lastError() override { return posix::lastError(); }
+  void setLastError(std::uint32_t code) override { posix::setLastError(code); }
   // There are no critical-error boxes to suppress on POSIX: the mode is only remembered.
   std::uint32_t setErrorMode(std::uint32_t mode) override {
     const std::uint32_t previous = errorMode_;
@@ -212,7 +50,7 @@ class PosixSystem final : public SystemInterface {
 
   SystemHandle createFile(const char16_t* name, std::uint32_t access,
                           std::uint32_t shareMode) override try {
-    const std::string path = toUtf8(name);
+    const std::string path = utf8::fromUtf16(name);
     const bool wantsWrite = (access & kGenericWrite) != 0;
     const bool wantsRead = (access & kGenericRead) != 0;
     struct stat before;
@@ -330,57 +168,24 @@ class PosixSystem final : public SystemInterface {
   }
 
   bool closeHandle(SystemHandle handle) override {
-    if (handle == kThreadHandle || isProcessHandle(handle)) {
-      if (isProcessHandle(handle)) reapedExitCodes().erase(pidOfHandle(handle));
-      return true;
-    }
+    if (posix::closeProcessHandle(handle)) return true;
     if (handle < 0 || close(static_cast<int>(handle)) != 0) {
-      failWith(handle < 0 ? kErrorInvalidHandle : systemCodeFromErrno(errno));
+      failWith(handle < 0 ? kErrorInvalidHandle : posix::systemCodeFromErrno(errno));
       return false;
     }
     return true;
   }
 
-  SystemHandle findFirstFile(const char16_t* pattern, FoundEntry* entry) override try {
-    std::u16string whole(pattern);
-    const std::size_t cut = whole.rfind(kPathSeparator);
-    auto* search = new Search;
-    search->folder = cut == std::u16string::npos ? std::string() : toUtf8(whole.data(), cut + 1);
-    search->namePattern = cut == std::u16string::npos ? whole : whole.substr(cut + 1);
-    search->directory = opendir(search->folder.empty() ? "." : search->folder.c_str());
-    if (!search->directory) {
-      failWithErrno(errno, /*missingIsFolder=*/true);
-      delete search;
-      return kInvalidHandle;
-    }
-    if (!nextMatch(*search, entry)) {
-      closedir(search->directory);
-      delete search;
-      failWith(kErrorFileNotFound);
-      return kInvalidHandle;
-    }
-    return reinterpret_cast<SystemHandle>(search);
-  } catch (const std::bad_alloc&) {
-    failWith(kErrorNotEnoughMemory);
-    return kInvalidHandle;
+  SystemHandle findFirstFile(const char16_t* pattern, FoundEntry* entry) override {
+    return posix::findFirstFile(pattern, entry);
   }
-
-  bool findNextFile(SystemHandle handle, FoundEntry* entry) override {
-    auto* search = reinterpret_cast<Search*>(handle);
-    if (nextMatch(*search, entry)) return true;
-    failWith(18);  // ERROR_NO_MORE_FILES
-    return false;
+  bool findNextFile(SystemHandle search, FoundEntry* entry) override {
+    return posix::findNextFile(search, entry);
   }
-
-  bool findClose(SystemHandle handle) override {
-    auto* search = reinterpret_cast<Search*>(handle);
-    closedir(search->directory);
-    delete search;
-    return true;
-  }
+  bool findClose(SystemHandle search) override { return posix::findClose(search); }
 
   bool deleteFile(const char16_t* name) override {
-    const std::string path = toUtf8(name);
+    const std::string path = utf8::fromUtf16(name);
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) {
       failWithErrno(errno);
@@ -412,70 +217,12 @@ class PosixSystem final : public SystemInterface {
 
   bool createProcess(char16_t* commandLine, std::uint16_t /*show: no meaning here*/,
                      bool /*inheritHandles: our descriptors are all close-on-exec*/,
-                     StartedProcess* started) override try {
-    const std::vector<std::u16string> words = splitWindowsCommandLine(commandLine);
-    if (words.empty() || words[0].empty()) {
-      failWith(kErrorFileNotFound);
-      return false;
-    }
-    std::vector<std::string> arguments;
-    for (const std::u16string& word : words) arguments.push_back(toUtf8(word.data(), word.size()));
-    const std::string program = findProgram(arguments[0]);
-    if (program.empty()) {
-      failWith(kErrorFileNotFound);
-      return false;
-    }
-    if (access(program.c_str(), X_OK) != 0) {
-      failWith(kErrorAccessDenied);
-      return false;
-    }
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    const int error = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (error != 0) {
-      failWithErrno(error);
-      return false;
-    }
-    started->process = processHandle(pid);
-    started->thread = kThreadHandle;
-    started->processId = static_cast<std::uint32_t>(pid);
-    return true;
-  } catch (const std::bad_alloc&) {
-    failWith(kErrorNotEnoughMemory);
-    return false;
+                     StartedProcess* started) override {
+    return posix::createProcess(commandLine, started);
   }
-
-  void waitForProcess(SystemHandle process) override {
-    const pid_t pid = pidOfHandle(process);
-    if (reapedExitCodes().count(pid)) return;
-    int status = 0;
-    pid_t result;
-    do {
-      result = waitpid(pid, &status, 0);
-    } while (result < 0 && errno == EINTR);
-    if (result == pid) reapedExitCodes()[pid] = exitCodeFromStatus(status);
-  }
-
+  void waitForProcess(SystemHandle process) override { posix::waitForProcess(process); }
   bool exitCodeOfProcess(SystemHandle process, std::uint32_t* code) override {
-    const pid_t pid = pidOfHandle(process);
-    auto found = reapedExitCodes().find(pid);
-    if (found == reapedExitCodes().end()) {
-      int status = 0;
-      const pid_t result = waitpid(pid, &status, WNOHANG);
-      if (result == 0) {
-        *code = 259;  // STILL_ACTIVE
-        return true;
-      }
-      if (result != pid) {
-        failWithErrno(errno);
-        return false;
-      }
-      found = reapedExitCodes().emplace(pid, exitCodeFromStatus(status)).first;
-    }
-    *code = found->second;
-    return true;
+    return posix::exitCodeOfProcess(process, code);
   }
 
  private:
@@ -483,27 +230,6 @@ class PosixSystem final : public SystemInterface {
 };
 
 SystemInterface* fakeSystem = nullptr;
-
-// Windows-1252: bytes 0x80 to 0x9F as Windows maps them, the five it leaves undefined to the
-// C1 controls of the same value; every other byte is its own code point.
-constexpr char16_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-char16_t widenByte(std::uint8_t byte) {
-  return byte >= 0x80 && byte <= 0x9F ? kHighControls[byte - 0x80] : static_cast<char16_t>(byte);
-}
-
-std::uint8_t narrowUnit(char16_t unit) {
-  if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return static_cast<std::uint8_t>(unit);
-  for (int i = 0; i < 32; ++i) {
-    if (kHighControls[i] == unit) return static_cast<std::uint8_t>(0x80 + i);
-  }
-  return '?';
-}
 
 }  // namespace
 
@@ -538,7 +264,7 @@ std::size_t executablePath(char16_t* buffer, std::size_t capacity) {
     }
     path.resize(path.size() * 2);
   }
-  const std::u16string units = toUtf16(path);
+  const std::u16string units = utf8::toUtf16(path);
   if (units.size() + 1 > capacity) return units.size() + 1;
   std::memcpy(buffer, units.c_str(), (units.size() + 1) * sizeof(char16_t));
   return units.size();
@@ -557,21 +283,5 @@ void* allocateFilledBlock(std::size_t bytes) {
 }
 
 bool echoesTyping(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
-
-std::size_t ansiToWide(const std::uint8_t* bytes, std::size_t count, char16_t* out,
-                       std::size_t capacity) {
-  if (!out) return count;
-  if (capacity < count) return 0;
-  for (std::size_t i = 0; i < count; ++i) out[i] = widenByte(bytes[i]);
-  return count;
-}
-
-std::size_t wideToAnsi(const char16_t* units, std::size_t count, std::uint8_t* out,
-                       std::size_t capacity) {
-  if (!out) return count;
-  if (capacity < count) return 0;
-  for (std::size_t i = 0; i < count; ++i) out[i] = narrowUnit(units[i]);
-  return count;
-}
 
 }  // namespace platform

@@ -1,0 +1,47 @@
+// What the files of the POSIX rendering share among themselves; nothing above the platform
+// layer includes this (its own tests aside).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace platform::posix {
+
+// --- The last error (system_errors_posix.cpp) ---------------------------------------------
+
+// The calling thread's last-error value, a Windows system error code.
+std::uint32_t lastError();
+void setLastError(std::uint32_t code);
+inline void failWith(std::uint32_t code) { setLastError(code); }
+
+// The Windows code the same failure gives there. `missingIsFolder` says whether a missing
+// entry means a missing folder on the way (the name itself was to be created).
+std::uint32_t systemCodeFromErrno(int error, bool missingIsFolder = false);
+inline void failWithErrno(int error, bool missingIsFolder = false) {
+  setLastError(systemCodeFromErrno(error, missingIsFolder));
+}
+
+// --- File search with the Windows wildcard rules (folder_search_posix.cpp) -----------------
+
+SystemHandle findFirstFile(const char16_t* pattern, FoundEntry* entry);
+bool findNextFile(SystemHandle search, FoundEntry* entry);
+bool findClose(SystemHandle search);
+
+// --- The program a command names (program_search_posix.cpp) --------------------------------
+
+// The path of the program that `name` names, found as the Windows search finds a bare name;
+// a file that may not be run only when nothing else is found; empty when there is none.
+std::string findProgram(const std::string& name);
+
+// --- Processes (processes_posix.cpp) -------------------------------------------------------
+
+bool createProcess(char16_t* commandLine, StartedProcess* started);
+void waitForProcess(SystemHandle process);
+bool exitCodeOfProcess(SystemHandle process, std::uint32_t* code);
+// Closes a process or thread handle, forgetting what was kept for it; false for any other
+// handle, which is then left to the caller.
+bool closeProcessHandle(SystemHandle handle);
+
+}  // namespace platform::posix
