@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Times nletter side by side with the common ways of doing its job, on generated
-dictionaries of three sizes, and writes a Markdown table and a plot into bench/results/.
+dictionaries of three sizes, and writes a Markdown table and a plot.
 
-    bench/compare.py BUILD_DIR [--runs N]
+    bench/compare.py BUILD_DIR [--runs N] [--update]
+
+The dictionaries are generated into BUILD_DIR/data once; the table and the plot go to
+BUILD_DIR/results, or with --update to the committed bench/results/.
 
 Every tool is run several times on the same file in one session (the first run of each
 warms the page cache and is not counted); the table gives medians, the ratio to `wc -l`
@@ -49,10 +52,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--update", action="store_true",
+                        help="write the committed figures in bench/results/ instead of BUILD_DIR/results")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    data = os.path.join(HERE, "data")
-    results = os.path.join(HERE, "results")
+    data = os.path.join(build, "data")
+    results = os.path.join(HERE, "results") if args.update else os.path.join(build, "results")
     os.makedirs(data, exist_ok=True)
     os.makedirs(results, exist_ok=True)
 
@@ -144,6 +149,7 @@ def main():
         ]
         subprocess.run(["gnuplot"], input="\n".join(script), text=True, check=True)
         print("\n".join(table))
+        print(f"\nwritten to {results}")
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The benchmark command: builds nletter for speed, generates the dictionaries, and times
-# nletter side by side with wc, grep, shuf and awk. Writes bench/results/comparison.md and
-# bench/results/comparison.png.
-#   bench/compare.sh [RUNS]
+# nletter side by side with wc, grep, shuf and awk. Writes comparison.md and comparison.png
+# into build/bench/results/; with --update, into the committed bench/results/ instead.
+#   bench/compare.sh [--update] [RUNS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,4 +12,12 @@ for p in gnuplot-nox time; do
 done
 cmake -S . -B build/bench -G Ninja -DNLETTER_BENCH=ON -DNLETTER_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C build/bench nletter generate_dictionary nletter_bench >/dev/null
-python3 bench/compare.py build/bench --runs "${1:-5}"
+runs=5
+update=()
+for argument in "$@"; do
+  case $argument in
+    --update) update=(--update) ;;
+    *) runs=$argument ;;
+  esac
+done
+python3 bench/compare.py build/bench --runs "$runs" "${update[@]}"

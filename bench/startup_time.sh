@@ -8,15 +8,22 @@ build=$(cd "${1:-$root/build/linux}" && pwd)
 runs=${2:-15}
 # shellcheck source=../tests/lib.sh
 source "$root/tests/lib.sh"
-trap stop_display EXIT
+# The program and a copy of the dictionary in a scratch folder: nothing the runs do can touch
+# the sources or the build.
+scratch=$(mktemp -d)
+trap 'stop_display; rm -rf "$scratch"' EXIT
+cp "$build/nletter" "$scratch/"
+cp "$root/examples/words.txt" "$scratch/"
 start_display 191 240 || exit 1
 
 times=()
 for _ in $(seq "$runs"); do
   start=$(date +%s%N)
-  "$build/nletter" "$root/examples/words.txt" >/dev/null 2>&1 &
+  "$scratch/nletter" "$scratch/words.txt" >/dev/null 2>&1 &
   pid=$!
-  until id=$(xdotool search --onlyvisible --name '^N letter words$' 2>/dev/null | head -n1) && [ -n "$id" ]; do :; done
+  until id=$(xdotool search --onlyvisible --name '^N letter words$' 2>/dev/null | head -n1) && [ -n "$id" ]; do
+    kill -0 "$pid" 2>/dev/null || { echo "nletter ended without showing its input box" >&2; exit 1; }
+  done
   end=$(date +%s%N)
   times+=($(((end - start) / 1000000)))
   kill "$pid" 2>/dev/null

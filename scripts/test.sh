@@ -57,6 +57,18 @@ run_script() {  # run_script LABEL COMMAND...
   fi
 }
 
+# What git sees in the sources besides the committed files: the status, and the contents of
+# every changed or untracked file (so that a change to an already changed file is seen too).
+tree_state() {
+  git -C "$root" status --porcelain --untracked-files=all
+  git -C "$root" ls-files -z --modified --others --exclude-standard | (cd "$root" && xargs -0 -r sha1sum 2>/dev/null)
+}
+tree_before=
+if command -v git >/dev/null && git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  tree_before=$(tree_state)
+  [ -n "$tree_before" ] || tree_before="(clean)"
+fi
+
 mkdir -p build
 
 # --- Builds -----------------------------------------------------------------------------------
@@ -97,6 +109,22 @@ if [ -f build/win64/nletter_tests.exe ]; then
   wine_start
   run_gtest "windows x86_64 (wine): unit tests" wine_run build/win64/nletter_tests.exe
   run_script "windows x86_64 (wine): program" tests/wine_program.sh build/win64
+fi
+
+# --- The source tree ---------------------------------------------------------------------------
+# Every suite works in build/ or in a temporary folder: a file that is new or changed in the
+# sources after the run is a test that wrote where it must not. Changes of one's own made
+# before the run are no finding, so the tree is compared with how it was at the start.
+if [ -n "$tree_before" ]; then
+  tree_after=$(tree_state)
+  left=$(diff <(echo "$tree_before") <(echo "$tree_after") | sed -n 's/^> //p')
+  if [ -z "$left" ]; then
+    note "source tree" "as it was before the tests"
+  else
+    echo "the tests left or changed these in the source tree:" >&2
+    printf '%s\n' "$left" >&2
+    fail "source tree" "the tests left or changed: $(sed -E 's/^([0-9a-f]{40}  |.. )//' <<<"$left" | sort -u | head -n 5 | paste -sd ' ')"
+  fi
 fi
 
 echo

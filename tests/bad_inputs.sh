@@ -15,6 +15,8 @@ cleanup() {
 trap cleanup EXIT
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
+# Whatever the folder it was started from, the run works in its scratch folder.
+cd "$scratch" || exit 1
 
 setup() {
   case_dir=$scratch/case$((passed + failed))-$RANDOM

@@ -8,6 +8,8 @@ scratch=$(mktemp -d)
 trap 'chmod -R u+rwX "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
+# Whatever the folder it was started from, the run works in its scratch folder.
+cd "$scratch" || exit 1
 
 # A fresh installation: the program in its own folder, the editor on the PATH.
 setup() {

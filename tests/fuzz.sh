@@ -8,7 +8,9 @@ seconds=${2:-${FUZZ_SECONDS:-30}}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$build/work
 artifacts=$build/artifacts
-mkdir -p "$artifacts"
+mkdir -p "$artifacts" "$work"
+# Whatever a target writes beside itself lands in the build folder, never in the sources.
+cd "$work" || exit 1
 passed=0
 failed=0
 for target in "$build"/*_fuzzer; do

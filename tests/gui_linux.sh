@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # GUI tests of the real FLTK windows on a virtual X display: each dialog is shown by the
-# dialog driver (or by the program itself), answered with real key presses and clicks, and
+# dialog driver (or by the program itself), answered with real key presses, and
 # photographed into build/artifacts/.
 #   tests/gui_linux.sh BUILD_DIR
 set -u
@@ -12,6 +12,8 @@ scratch=$(mktemp -d)
 # shellcheck source=lib.sh
 source "$root/tests/lib.sh"
 trap 'stop_display; rm -rf "$scratch"' EXIT
+# Whatever the folder it was started from, the run works in its scratch folder.
+cd "$scratch" || exit 1
 start_display 90 140 || exit 1
 
 driver=$build/dialog_driver
@@ -20,10 +22,10 @@ driver=$build/dialog_driver
 same "input box: Enter gives the default" "$(drive linux input-box 'key Return' "$driver" ask)" "answer=<3>"
 same "input box: typing replaces the selected default" "$(drive linux typed 'key End;key shift+Home;type 5;key Return' "$driver" ask)" "answer=<5>"
 same "input box: Escape cancels" "$(drive linux escape 'key Escape' "$driver" ask)" "answer=<>"
-# Cancel sits at dialog units (104, 19), 40 by 10: its middle is pixel (248, 48).
-same "input box: Cancel cancels" "$(drive linux cancel 'click:248,48' "$driver" ask)" "answer=<>"
-# OK sits at (104, 5): its middle is pixel (248, 20).
-same "input box: OK confirms" "$(drive linux ok 'key End;key shift+Home;type 12;click:248,20' "$driver" ask)" "answer=<12>"
+# The buttons are reached by the tab order (the field, OK, Cancel, round again) and pressed
+# with Space: Shift+Tab from the field reaches Cancel, Tab reaches OK.
+same "input box: Cancel cancels" "$(drive linux cancel 'key shift+Tab;key space' "$driver" ask)" "answer=<>"
+same "input box: OK confirms" "$(drive linux ok 'key End;key shift+Home;type 12;key Tab;key space' "$driver" ask)" "answer=<12>"
 same "input box: an emptied field gives the empty text" \
   "$(drive linux emptied 'key End;key shift+Home;key BackSpace;key Return' "$driver" ask)" "answer=<>"
 check "input box: placed where asked" bash -c '

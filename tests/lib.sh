@@ -56,22 +56,6 @@ stop_display() {
   xvfb_pid=
 }
 
-# Waits for a dialog window other than the one named by $1 (the box just answered), gives
-# it the keyboard and prints its id.
-dialog_window() {  # dialog_window [PREVIOUS]
-  local IFS=$' \t\n'
-  local id= previous=${1:-none}
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name '^N letter words$' 2>/dev/null | grep -vx "$previous" | head -n1)
-    [ -n "$id" ] && break
-    sleep 0.2
-  done
-  [ -n "$id" ] || return 1
-  xdotool windowfocus --sync "$id" 2>/dev/null
-  sleep 0.3
-  echo "$id"
-}
-
 # Waits until the windows of an earlier case are gone, so that keys go to the new ones.
 no_windows() {
   local IFS=$' \t\n'
@@ -81,40 +65,14 @@ no_windows() {
   done
 }
 
-# Presses a key in a window until it took effect: the window is gone, or another dialog came.
-# A key that arrives while the window is still taking the focus is lost, so it is given again.
-press() {  # press WINDOW KEY
-  local IFS=$' \t\n'
-  local visible
-  for _ in $(seq 5); do
-    xdotool windowfocus --sync "$1" 2>/dev/null
-    xdotool key "$2"
-    for _ in $(seq 30); do
-      visible=$(xdotool search --onlyvisible --name '^N letter words$' 2>/dev/null)
-      grep -qx "$1" <<<"$visible" || return 0
-      grep -qvx "$1" <<<"$visible" && return 0
-      sleep 0.1
-    done
-  done
-}
-
-# act WINDOW ACTIONS: ACTIONS are xdotool commands separated by ';', or click:X,Y (inside the
-# window), or close (the close box Wine draws).
+# act ACTIONS: ACTIONS are xdotool commands separated by ';' (key Return; type 12), given to
+# the window that has the keyboard. Windows are driven by keys alone: where a control sits in
+# pixels depends on the fonts of the machine.
 act() {
-  local id=$1 IFS=';' action
-  for action in $2; do
-    case $action in
-      click:*)
-        local at=${action#click:}
-        xdotool mousemove --window "$id" "${at%,*}" "${at#*,}" click 1
-        ;;
-      close)
-        local width
-        width=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
-        xdotool mousemove --window "$id" $((width - 9)) 9 click 1
-        ;;
-      *) eval "xdotool $action" ;;
-    esac
+  local IFS=';' action words
+  for action in $1; do
+    IFS=$' \t\n' read -r -a words <<<"$action"
+    xdotool "${words[@]}"
     sleep 0.1
   done
 }
@@ -142,7 +100,7 @@ answer() {
     [ -z "$input_size" ] && [ -n "$input" ] && input_size=$size
     if [ -n "$input" ] && [ "$size" = "$input_size" ]; then kind=input-box; else kind=message; fi
     [ -n "$shots" ] && [ ! -e "$shots-$kind.png" ] && import -window root "$shots-$kind.png" 2>/dev/null
-    if [ "$kind" = input-box ]; then act "$id" "$input"; else act "$id" "$message"; fi
+    if [ "$kind" = input-box ]; then act "$input"; else act "$message"; fi
     last_id=$id
     last_time=$SECONDS
     sleep 0.2

@@ -2,13 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 
 #include "base/float_state.h"
 
+// Older GoogleTest releases name their flags only this way.
+#ifndef GTEST_FLAG_GET
+#define GTEST_FLAG_GET(name) ::testing::GTEST_FLAG(name)
+#endif
+
 namespace {
+
+void removeEverything(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  // Read-only leftovers must not survive: give every entry its write permission back first.
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+  }
+  std::filesystem::remove_all(folder, ignored);
+}
 
 // Every test runs under the program's own floating-point control word, as the program does.
 class ProgramFloatEnvironment : public testing::Environment {
@@ -16,7 +33,52 @@ class ProgramFloatEnvironment : public testing::Environment {
   void SetUp() override { platform::setX87ControlWord(platform::kProgramControlWord); }
 };
 
+// The fresh folder this run works in; every scratch folder of a test is made inside it, so
+// that what a death test's child leaves behind goes with it.
+std::filesystem::path runFolder;
+
+// The folder of a run is handed down to the copies of this binary that death tests start.
+constexpr const char* kFolderVariable = "NLETTER_TEST_FOLDER";
+
+// Every test runs in a fresh folder of its own, wherever the binary was started: a test that
+// writes a relative path, or code that writes beside the current folder, can then never leave
+// files in the source tree. A death test's child (a new start of this binary that runs one
+// statement and exits without tearing down) works in its parent's folder, which the parent
+// removes. At the end the start folder is the current one again first, as Windows cannot
+// remove a folder that is a process's current folder.
+class ScratchWorkingFolder : public testing::Environment {
+ public:
+  void SetUp() override {
+    start_ = std::filesystem::current_path();
+    const char* parents = std::getenv(kFolderVariable);
+    if (!GTEST_FLAG_GET(internal_run_death_test).empty() && parents && *parents) {
+      runFolder = parents;
+      std::filesystem::current_path(runFolder);
+      return;
+    }
+    std::random_device random;
+    folder_ = std::filesystem::temp_directory_path() / ("nletter-tests-" + std::to_string(random()));
+    std::filesystem::create_directories(folder_);
+    std::filesystem::current_path(folder_);
+    runFolder = folder_;
+    // putenv keeps the text itself, so it lives as long as the run.
+    variable_ = std::string(kFolderVariable) + "=" + folder_.string();
+    putenv(variable_.data());
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::current_path(start_, ignored);
+    if (!folder_.empty()) removeEverything(folder_);
+  }
+
+ private:
+  std::filesystem::path start_;
+  std::filesystem::path folder_;  // empty when the folder is a parent's
+  std::string variable_;
+};
+
 const auto* const environment = testing::AddGlobalTestEnvironment(new ProgramFloatEnvironment);
+const auto* const workingFolder = testing::AddGlobalTestEnvironment(new ScratchWorkingFolder);
 
 }  // namespace
 
@@ -33,20 +95,11 @@ ScratchFolder::ScratchFolder() {
   for (char& c : name) {
     if (c == '/' || c == '\\') c = '_';
   }
-  path_ = std::filesystem::temp_directory_path() / name;
+  path_ = (runFolder.empty() ? std::filesystem::temp_directory_path() : runFolder) / name;
   std::filesystem::create_directories(path_);
 }
 
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  // Read-only leftovers must not survive: give every entry its write permission back first.
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-  }
-  std::filesystem::remove_all(path_, ignored);
-}
+ScratchFolder::~ScratchFolder() { removeEverything(path_); }
 
 std::string readWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

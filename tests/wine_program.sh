@@ -15,6 +15,8 @@ scratch=$(mktemp -d)
 # shellcheck source=lib.sh
 source "$root/tests/lib.sh"
 trap 'stop_display; rm -rf "$scratch"' EXIT
+# Whatever the folder it was started from, the run works in its scratch folder.
+cd "$scratch" || exit 1
 
 [ -f "$WINE_ROOT/prefix/system.reg" ] || wine_start
 
@@ -92,9 +94,10 @@ wine_driver() { wine_run "$build/dialog_driver.exe" "$@"; }
 same "wine input box: Enter gives the default" "$(drive wine box-enter 'key Return' wine_driver ask)" "answer=<3>"
 same "wine input box: typing replaces the default" "$(drive wine box-typed 'key End;key shift+Home;type 5;key Return' wine_driver ask)" "answer=<5>"
 same "wine input box: Escape cancels" "$(drive wine box-escape 'key Escape' wine_driver ask)" "answer=<>"
-same "wine input box: the close box cancels" "$(drive wine box-close 'close' wine_driver ask)" "answer=<>"
-# Cancel, as Wine lays the box out with its system font: the middle of the button.
-same "wine input box: Cancel" "$(drive wine box-cancel 'click:213,70' wine_driver ask)" "answer=<>"
+# Alt+F4 is the close box's command (the system menu's Close) from the keyboard.
+same "wine input box: closing the window cancels" "$(drive wine box-close 'key alt+F4' wine_driver ask)" "answer=<>"
+# Cancel by the tab order: Shift+Tab from the field goes round to it, Space presses it.
+same "wine input box: Cancel" "$(drive wine box-cancel 'key shift+Tab;key space' wine_driver ask)" "answer=<>"
 question='2 3-letter words found !\nShuffle their index and dump to "3_letter_wordsX19.txt" ?'
 same "wine question: Yes" "$(drive wine yes 'key Return' wine_driver message 0x24 "$question")" "answer=<6>"
 same "wine question: No" "$(drive wine no 'key n' wine_driver message 0x24 "$question")" "answer=<7>"
