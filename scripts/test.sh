@@ -76,6 +76,7 @@ fi
 if [ -x build/linux/nletter_tests ]; then
   run_gtest "linux: unit tests" build/linux/nletter_tests
   run_script "linux: program on a terminal" tests/e2e_terminal.sh build/linux
+  run_script "linux: names through the program" tests/names_linux.sh build/linux
   run_script "linux: windows under Xvfb" tests/gui_linux.sh build/linux
   run_script "linux: bad inputs, 200-run soak" tests/bad_inputs.sh build/linux
 fi

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "command_line/program_location.h"
+#include "platform/platform.h"
 #include "runtime/runtime_errors.h"
 #include "test_support.h"
 
@@ -65,6 +66,24 @@ TEST_F(LaunchProgram, WaitsForTheProgramAndGivesItsExitCode) {
 TEST_F(LaunchProgram, AMissingProgramIs53AndNothingWaits) {
   EXPECT_EQ(launchAndWait(W(u"nletter-no-such-editor-here \"x.txt\"")), 0);
   EXPECT_EQ(currentErrorState(), 53);
+  EXPECT_FALSE(fs::exists(folder / "editor.log"));
+}
+
+TEST_F(LaunchProgram, AMissingFolderOnTheProgramsPathIs76) {
+  writeWholeFile(folder / "file.txt", "not a folder");
+  const std::u16string s(1, platform::kPathSeparator);
+  const std::u16string scratch = str(widePath(folder.path()));
+  const std::u16string programs[] = {
+      scratch + s + u"no-such-dir" + s + u"SciTE",
+      u"nletter-no-such-dir" + s + u"SciTE",  // relative to the current folder
+      scratch + s + u"no" + s + u"such" + s + u"SciTE",
+      scratch + s + u"file.txt" + s + u"SciTE",  // a file where a folder should be
+  };
+  for (const std::u16string& program : programs) {
+    clearErrorState();
+    EXPECT_EQ(launchAndWait(W(u"\"" + program + u"\" \"x.txt\"")), 0) << testing::PrintToString(program);
+    EXPECT_EQ(currentErrorState(), 76) << testing::PrintToString(program);
+  }
   EXPECT_FALSE(fs::exists(folder / "editor.log"));
 }
 
