@@ -98,6 +98,7 @@ if [ -f build/win64/nletter_tests.exe ]; then
   wine_start
   run_gtest "windows x86_64 (wine): unit tests" wine_run build/win64/nletter_tests.exe
   run_script "windows x86_64 (wine): program" tests/wine_program.sh build/win64
+  run_script "windows x86_64 (wine): names" tests/names_wine.sh build/win64
 fi
 
 echo

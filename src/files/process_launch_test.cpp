@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "command_line/program_location.h"
-#include "platform/platform.h"
 #include "runtime/runtime_errors.h"
 #include "test_support.h"
 
@@ -69,24 +68,6 @@ TEST_F(LaunchProgram, AMissingProgramIs53AndNothingWaits) {
   EXPECT_FALSE(fs::exists(folder / "editor.log"));
 }
 
-TEST_F(LaunchProgram, AMissingFolderOnTheProgramsPathIs76) {
-  writeWholeFile(folder / "file.txt", "not a folder");
-  const std::u16string s(1, platform::kPathSeparator);
-  const std::u16string scratch = str(widePath(folder.path()));
-  const std::u16string programs[] = {
-      scratch + s + u"no-such-dir" + s + u"SciTE",
-      u"nletter-no-such-dir" + s + u"SciTE",  // relative to the current folder
-      scratch + s + u"no" + s + u"such" + s + u"SciTE",
-      scratch + s + u"file.txt" + s + u"SciTE",  // a file where a folder should be
-  };
-  for (const std::u16string& program : programs) {
-    clearErrorState();
-    EXPECT_EQ(launchAndWait(W(u"\"" + program + u"\" \"x.txt\"")), 0) << testing::PrintToString(program);
-    EXPECT_EQ(currentErrorState(), 76) << testing::PrintToString(program);
-  }
-  EXPECT_FALSE(fs::exists(folder / "editor.log"));
-}
-
 TEST_F(LaunchProgram, ALongCommandReachesTheProgramWhole) {
   const std::string longArgument(400, 'w');
   const std::u16string command = u"\"" + fakeEditor() + u"\" " + std::u16string(longArgument.begin(), longArgument.end());
@@ -115,6 +96,25 @@ TEST_F(LaunchProgram, FindsTheProgramOnThePathWhateverItsCase) {
   setEnvironment("PATH", previous);
   EXPECT_EQ(code, 7);
   EXPECT_EQ(readWholeFile(folder / "editor.log"), "<a b.txt> sizes -1\n");
+}
+
+// What the Windows call reports here is the system's own (Wine says 2 where Windows says 3);
+// the POSIX rendering must give what Windows gives.
+TEST_F(LaunchProgram, AMissingFolderOnTheProgramsPathIs76) {
+  writeWholeFile(folder / "file.txt", "not a folder");
+  const std::u16string scratch = str(widePath(folder.path()));
+  const std::u16string programs[] = {
+      scratch + u"/no-such-dir/SciTE",
+      u"nletter-no-such-dir/SciTE",  // relative to the current folder
+      scratch + u"/no/such/SciTE",
+      scratch + u"/file.txt/SciTE",  // a file where a folder should be
+  };
+  for (const std::u16string& program : programs) {
+    clearErrorState();
+    EXPECT_EQ(launchAndWait(W(u"\"" + program + u"\" \"x.txt\"")), 0) << testing::PrintToString(program);
+    EXPECT_EQ(currentErrorState(), 76) << testing::PrintToString(program);
+  }
+  EXPECT_FALSE(fs::exists(folder / "editor.log"));
 }
 
 TEST_F(LaunchProgram, AFileThatIsNoProgram) {
