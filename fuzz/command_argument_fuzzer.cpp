@@ -1,4 +1,5 @@
-// Splitting any argument text never fails, and gives what a plain model of the rules gives.
+// Splitting any argument text by the program's own rule never fails, and gives what a plain
+// model of the rule gives.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -37,14 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const char16_t alphabet[] = u" \"a\t\\b\x00E9\xD800";
   std::u16string line;
   for (std::size_t i = 0; i < size; ++i) line += alphabet[data[i] % 8];
-  setArgumentText(WideText(line));
   const std::vector<std::u16string> expected = modelSplit(line);
   for (std::int32_t n = -1; n <= static_cast<std::int32_t>(expected.size()) + 1; ++n) {
-    const WideText argument = commandArgument(n);
+    const WideText argument = spaceSeparatedArgument(line, n);
     const std::u16string want = n == 0 ? line : (n > 0 && n <= static_cast<std::int32_t>(expected.size()) ? expected[static_cast<std::size_t>(n - 1)] : u"");
     if (argument.view() != want) std::abort();
   }
   cutProgramName(line);
-  setArgumentText(WideText());
   return 0;
 }

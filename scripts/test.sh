@@ -88,6 +88,7 @@ fi
 if [ -x build/linux/nletter_tests ]; then
   run_gtest "linux: unit tests" build/linux/nletter_tests
   run_script "linux: program on a terminal" tests/e2e_terminal.sh build/linux
+  run_script "linux: names through the program" tests/names_linux.sh build/linux
   run_script "linux: windows under Xvfb" tests/gui_linux.sh build/linux
   run_script "linux: bad inputs, 200-run soak" tests/bad_inputs.sh build/linux
 fi
@@ -109,6 +110,7 @@ if [ -f build/win64/nletter_tests.exe ]; then
   wine_start
   run_gtest "windows x86_64 (wine): unit tests" wine_run build/win64/nletter_tests.exe
   run_script "windows x86_64 (wine): program" tests/wine_program.sh build/win64
+  run_script "windows x86_64 (wine): names" tests/names_wine.sh build/win64
 fi
 
 # --- The source tree ---------------------------------------------------------------------------

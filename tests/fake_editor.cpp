@@ -10,6 +10,9 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "fake_editor.h"
 
 int main(int argc, char** argv) {
   if (const char* sleep = std::getenv("NLETTER_EDITOR_SLEEP_MS")) {
@@ -18,11 +21,12 @@ int main(int argc, char** argv) {
   const char* log = std::getenv("NLETTER_EDITOR_LOG");
   if (log) {
     std::ofstream out(log, std::ios::app | std::ios::binary);
-    for (int i = 1; i < argc; ++i) out << '<' << argv[i] << '>';
+    const std::vector<EditorArgument> arguments = editorArguments(argc, argv);
+    for (const EditorArgument& argument : arguments) out << '<' << argument.text << '>';
     out << " sizes";
-    for (int i = 1; i < argc; ++i) {
+    for (const EditorArgument& argument : arguments) {
       std::error_code error;
-      const auto size = std::filesystem::file_size(argv[i], error);
+      const auto size = std::filesystem::file_size(argument.path, error);
       out << ' ' << (error ? -1 : static_cast<long long>(size));
     }
     out << '\n';

@@ -28,6 +28,9 @@ same "input box: Cancel cancels" "$(drive linux cancel 'key shift+Tab;key space'
 same "input box: OK confirms" "$(drive linux ok 'key End;key shift+Home;type 12;key Tab;key space' "$driver" ask)" "answer=<12>"
 same "input box: an emptied field gives the empty text" \
   "$(drive linux emptied 'key End;key shift+Home;key BackSpace;key Return' "$driver" ask)" "answer=<>"
+# Enter presses the button that has the focus, as on Windows; in the field, the default (OK).
+same "input box: Enter on a focused Cancel cancels" "$(drive linux tab-cancel 'key Tab;key Tab;key Return' "$driver" ask)" "answer=<>"
+same "input box: Enter on a focused OK confirms" "$(drive linux tab-ok 'key Tab;key Return' "$driver" ask)" "answer=<3>"
 check "input box: placed where asked" bash -c '
   "$0" ask 100 50 >/dev/null & pid=$!
   id=$(timeout 10 xdotool search --sync --onlyvisible --name "^N letter words$" | head -n1)
@@ -41,6 +44,7 @@ same "question: Enter is Yes" "$(drive linux confirmation 'key Return' "$driver"
 same "question: No" "$(drive linux no 'key n' "$driver" message 0x24 "$question")" "answer=<7>"
 same "question: Escape does not close a Yes/No box" \
   "$(drive linux stays 'key Escape;key Return' "$driver" message 0x24 "$question")" "answer=<6>"
+same "question: Enter on a focused No is No" "$(drive linux tab-no 'key Tab;key Return' "$driver" message 0x24 "$question")" "answer=<7>"
 same "hint: OK" "$(drive linux hint 'key Return' "$driver" message 0x40 'Drag and drop scrabble dictionary (Unicode) on this program')" "answer=<1>"
 same "warning with OK and Cancel: Escape is Cancel" \
   "$(drive linux warning 'key Escape' "$driver" message 0x31 'Careful')" "answer=<2>"

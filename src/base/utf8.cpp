@@ -83,15 +83,23 @@ std::size_t decodedLength(const std::uint8_t* bytes, std::size_t count, bool* we
   return units;
 }
 
-std::size_t decode(const std::uint8_t* bytes, std::size_t count, char16_t* out) {
+namespace {
+
+// Decoding, with the choice of what an ill-formed subsequence becomes: one U+FFFD for text,
+// or one lone surrogate per byte for names (see decodeName).
+template <bool kBytesAsSurrogates>
+std::size_t decodeUnits(const std::uint8_t* bytes, std::size_t count, char16_t* out) {
   const std::uint8_t* p = bytes;
   const std::uint8_t* end = bytes + count;
   char16_t* o = out;
   while (p < end) {
     const Sequence s = nextSequence(p, end);
-    p += s.length;
     if (s.codePoint < 0) {
-      *o++ = kReplacement;
+      if constexpr (kBytesAsSurrogates) {
+        for (std::uint32_t i = 0; i < s.length; ++i) *o++ = static_cast<char16_t>(kFirstByteSurrogate - 0x80 + p[i]);
+      } else {
+        *o++ = kReplacement;
+      }
     } else if (s.codePoint > 0xFFFF) {
       const std::uint32_t v = static_cast<std::uint32_t>(s.codePoint) - 0x10000;
       *o++ = static_cast<char16_t>(0xD800 + (v >> 10));
@@ -99,8 +107,19 @@ std::size_t decode(const std::uint8_t* bytes, std::size_t count, char16_t* out) 
     } else {
       *o++ = static_cast<char16_t>(s.codePoint);
     }
+    p += s.length;
   }
   return static_cast<std::size_t>(o - out);
+}
+
+}  // namespace
+
+std::size_t decode(const std::uint8_t* bytes, std::size_t count, char16_t* out) {
+  return decodeUnits<false>(bytes, count, out);
+}
+
+std::size_t decodeName(const std::uint8_t* bytes, std::size_t count, char16_t* out) {
+  return decodeUnits<true>(bytes, count, out);
 }
 
 namespace {
@@ -126,7 +145,12 @@ std::size_t encodedLength(const char16_t* units, std::size_t count) {
   return bytes;
 }
 
-std::size_t encode(const char16_t* units, std::size_t count, std::uint8_t* out) {
+namespace {
+
+// Encoding, with the choice of what a lone surrogate becomes: U+FFFD for text, or for names
+// the byte that decodeName made it from, when it is one of those.
+template <bool kSurrogatesAsBytes>
+std::size_t encodeUnits(const char16_t* units, std::size_t count, std::uint8_t* out) {
   std::uint8_t* o = out;
   for (std::size_t i = 0; i < count; ++i) {
     std::uint32_t c = units[i];
@@ -148,12 +172,28 @@ std::size_t encode(const char16_t* units, std::size_t count, std::uint8_t* out) 
       *o++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
       continue;
     }
+    if constexpr (kSurrogatesAsBytes) {
+      if (c >= kFirstByteSurrogate && c <= kLastByteSurrogate) {
+        *o++ = static_cast<std::uint8_t>(c - kFirstByteSurrogate + 0x80);
+        continue;
+      }
+    }
     if (c >= 0xD800 && c <= 0xDFFF) c = kReplacement;
     *o++ = static_cast<std::uint8_t>(0xE0 | (c >> 12));
     *o++ = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
     *o++ = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
   }
   return static_cast<std::size_t>(o - out);
+}
+
+}  // namespace
+
+std::size_t encode(const char16_t* units, std::size_t count, std::uint8_t* out) {
+  return encodeUnits<false>(units, count, out);
+}
+
+std::size_t encodeName(const char16_t* units, std::size_t count, std::uint8_t* out) {
+  return encodeUnits<true>(units, count, out);
 }
 
 bool isWellFormed(const std::uint8_t* bytes, std::size_t count) {

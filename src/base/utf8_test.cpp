@@ -1,4 +1,5 @@
 #include "base/utf8.h"
+#include "base/utf8_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -78,5 +79,43 @@ TEST(Utf8, RandomBytesRoundTripThroughRepair) {
     utf8::repair(p, bytes.size(), reinterpret_cast<std::uint8_t*>(repaired.data()));
     ASSERT_EQ(again, repaired) << testing::PrintToString(bytes);
     ASSERT_EQ(utf8::isWellFormed(p, bytes.size()), again == bytes) << testing::PrintToString(bytes);
+  }
+}
+
+TEST(SystemNames, EachIllFormedByteTravelsAsALoneSurrogateOfItsOwn) {
+  const struct {
+    std::string_view bytes;
+    std::u16string_view units;
+  } rows[] = {
+      {"lex6.txt", u"lex6.txt"},
+      {"caf\xC3\xA9", u"caf\x00E9"},
+      {"a\xF0\x9F\x98\x80z", u"a\xD83D\xDE00z"},
+      {"lat\xE9X19.txt", u"lat\xDCE9X19.txt"},
+      {"\xFF", u"\xDCFF"},
+      {"\x80\xBF", u"\xDC80\xDCBF"},
+      {"\xE2\x82x", u"\xDCE2\xDC82x"},                  // a truncated sequence: one per byte
+      {"\xED\xB2\x80", u"\xDCED\xDCB2\xDC80"},          // an encoded U+DC80 is no U+DC80
+      {"\xF0\x9F\x98\x80\x80", u"\xD83D\xDE00\xDC80"},  // a stray byte right after a pair
+  };
+  for (const auto& row : rows) {
+    const std::u16string units = utf8::decodeSystemName(row.bytes);
+    EXPECT_EQ(units, row.units) << testing::PrintToString(std::string(row.bytes));
+    EXPECT_EQ(utf8::encodeSystemName(units), row.bytes) << testing::PrintToString(std::string(row.bytes));
+  }
+  // Units that no name decodes to are written as the text codec writes them.
+  EXPECT_EQ(utf8::encodeSystemName(u"\xDC7F\xD800"), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  // The text codec itself is unchanged: U+FFFD both ways.
+  EXPECT_EQ(utf8::toUtf16("\xFF"), u"\xFFFD");
+  EXPECT_EQ(utf8::fromUtf16(u"\xDCFF"), "\xEF\xBF\xBD");
+}
+
+TEST(SystemNames, RandomBytesComeBackUnchanged) {
+  std::mt19937 random(383);
+  const char alphabet[] = "a/\"\\ \x80\xBF\xC2\xC3\xE0\xE2\xED\xEF\xF0\xF4\xF5\xFF\xA0\x9F\x90\xB2";
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes;
+    const int length = static_cast<int>(random() % 12);
+    for (int i = 0; i < length; ++i) bytes += alphabet[random() % (sizeof(alphabet) - 1)];
+    ASSERT_EQ(utf8::encodeSystemName(utf8::decodeSystemName(bytes)), bytes) << testing::PrintToString(bytes);
   }
 }

@@ -8,12 +8,7 @@
 
 namespace {
 
-struct ArgumentTextScope {
-  explicit ArgumentTextScope(std::u16string_view text) { setArgumentText(W(text)); }
-  ~ArgumentTextScope() { setArgumentText(WideText()); }
-};
-
-std::u16string argument(std::int32_t n) { return str(commandArgument(n)); }
+std::u16string argument(std::u16string_view text, std::int32_t n) { return str(spaceSeparatedArgument(text, n)); }
 
 }  // namespace
 
@@ -28,6 +23,11 @@ TEST(CutProgramName, QuotedPlainAndBlankStarts) {
       {u"app.exe D:\\w.txt", u"D:\\w.txt"},
       {u"app.exe   a b", u"a b"},
       {u"app.exe\tD:\\w.txt", u"\tD:\\w.txt"},  // a tab ends the name but is not skipped
+      // The first character is the name's, even a control character.
+      {u"\tnletter.exe C:\\w\\LEX19.txt", u"C:\\w\\LEX19.txt"},
+      {u"\x01nletter.exe C:\\w\\LEX19.txt", u"C:\\w\\LEX19.txt"},
+      {u"\t\tC:\\w.txt", u"\tC:\\w.txt"},
+      {u"\t", u""},
       {u"  a b", u"a b"},
       {u"\"unclosed name", u""},
       {u"", u""},
@@ -37,7 +37,7 @@ TEST(CutProgramName, QuotedPlainAndBlankStarts) {
   }
 }
 
-TEST(CommandArgument, SplittingRules) {
+TEST(SpaceSeparatedArgument, SplittingRules) {
   const struct {
     std::u16string_view text;
     std::vector<std::u16string_view> arguments;  // 1, 2, ...
@@ -54,44 +54,11 @@ TEST(CommandArgument, SplittingRules) {
       {u"   a   b  ", {u"a", u"b", u""}},
   };
   for (const auto& row : rows) {
-    ArgumentTextScope scope(row.text);
-    EXPECT_EQ(argument(0), row.text);
+    EXPECT_EQ(argument(row.text, 0), row.text);
     for (std::size_t i = 0; i < row.arguments.size(); ++i) {
-      EXPECT_EQ(argument(static_cast<std::int32_t>(i + 1)), row.arguments[i])
+      EXPECT_EQ(argument(row.text, static_cast<std::int32_t>(i + 1)), row.arguments[i])
           << testing::PrintToString(std::u16string(row.text)) << " argument " << i + 1;
     }
-    EXPECT_EQ(argument(-1), u"");
+    EXPECT_EQ(argument(row.text, -1), u"");
   }
 }
-
-#ifndef _WIN32
-TEST(ArgumentTextFromArgv, SplitsBackIntoTheSameArguments) {
-  {
-    const char* argv[] = {"nletter", "/home/me/My Dicts/lex 6.txt"};
-    ArgumentTextScope scope(str(argumentTextFromArgv(2, argv)));
-    EXPECT_EQ(argument(1), u"/home/me/My Dicts/lex 6.txt");
-    EXPECT_EQ(argument(2), u"");
-  }
-  {
-    const char* argv[] = {"nletter", "/home/me/My", "Dicts.txt", "", "caf\xC3\xA9"};
-    ArgumentTextScope scope(str(argumentTextFromArgv(5, argv)));
-    EXPECT_EQ(argument(1), u"/home/me/My");
-    EXPECT_EQ(argument(2), u"Dicts.txt");
-    EXPECT_EQ(argument(3), u"caf\x00E9") << "an empty argument is not counted";
-  }
-  {
-    // A space and a double quote in one argument: the quote ends the grouping there.
-    const char* argv[] = {"nletter", "a \"b c"};
-    ArgumentTextScope scope(str(argumentTextFromArgv(2, argv)));
-    EXPECT_EQ(argument(0), u"\"a \"b c\"");
-    EXPECT_EQ(argument(1), u"a ");
-    EXPECT_EQ(argument(2), u"b");
-    EXPECT_EQ(argument(3), u"c\"");
-  }
-  {
-    const char* argv[] = {"nletter"};
-    ArgumentTextScope scope(str(argumentTextFromArgv(1, argv)));
-    EXPECT_EQ(argument(1), u"");
-  }
-}
-#endif

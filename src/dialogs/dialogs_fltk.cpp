@@ -66,6 +66,23 @@ void onOk(Fl_Widget*, void* data) {
 
 void onCancel(Fl_Widget*, void* data) { static_cast<InputBoxState*>(data)->window->hide(); }
 
+// A push button as on Windows: Enter presses the button that has the focus (FLTK's own button
+// takes only Space, and Enter would go on to the default button). Without the focus on a
+// button, Enter still presses the default one.
+class PushButton : public Fl_Button {
+ public:
+  using Fl_Button::Fl_Button;
+  int handle(int event) override {
+    if (event == FL_KEYBOARD && Fl::focus() == this &&
+        (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
+      do_callback();
+      return 1;
+    }
+    return Fl_Button::handle(event);
+  }
+};
+Fl_Button* pushButton(int x, int y, int w, int h) { return new PushButton(x, y, w, h); }
+
 // The icon of a message box: a disc with its sign, in the colours users know.
 class MessageIconBox : public Fl_Box {
  public:
@@ -141,7 +158,7 @@ WideText askTextInWindow(_XDisplay* display, const DialogLayout& layout, std::in
       focus = input;
     } else if (item.classAtom == kButtonAtom) {
       const bool isDefault = (item.style & kBsTypeMask) == kBsDefPushButton;
-      Fl_Button* button = isDefault ? new Fl_Return_Button(ix, iy, iw, ih) : new Fl_Button(ix, iy, iw, ih);
+      Fl_Button* button = isDefault ? new Fl_Return_Button(ix, iy, iw, ih) : pushButton(ix, iy, iw, ih);
       button->copy_label(text.c_str());
       button->callback(item.id == kOkId ? onOk : onCancel, &state);
     } else if (item.classAtom == kStaticAtom) {
@@ -214,7 +231,7 @@ std::int32_t showMessageInWindow(_XDisplay* display, const WideText& text, std::
   for (int i = 0; i < buttons.count; ++i) {
     Fl_Button* button = i == buttons.defaultIndex
                             ? new Fl_Return_Button(bx, height - margin - buttonHeight, buttonWidth, buttonHeight)
-                            : new Fl_Button(bx, height - margin - buttonHeight, buttonWidth, buttonHeight);
+                            : pushButton(bx, height - margin - buttonHeight, buttonWidth, buttonHeight);
     button->label(buttons.names[i]);
     // As in a Windows message box, a button answers to its first letter.
     const char letter = buttons.names[i][0];

@@ -67,9 +67,8 @@ std::int32_t runExtraction() {
   cutFileHere(writing);
   closeFile(writing);
 
-  const WideText command =
-      concatText(concatText(widenAnsi(concatText(byteText("SciTE "), byteText("\""))), outputPath(n, tag)),
-                 fixed("\""));
+  // The path in double quotes, and on POSIX, where a name may hold a quote, escaped too.
+  const WideText command = concatText(fixed("SciTE "), quotedArgument(outputPath(n, tag)));
   launchProgram(command, kSwShowNormal, LaunchWait::untilEnded, HandleInheritance::none);
   return 0;
 }

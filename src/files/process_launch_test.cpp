@@ -98,6 +98,25 @@ TEST_F(LaunchProgram, FindsTheProgramOnThePathWhateverItsCase) {
   EXPECT_EQ(readWholeFile(folder / "editor.log"), "<a b.txt> sizes -1\n");
 }
 
+// What the Windows call reports here is the system's own (Wine says 2 where Windows says 3);
+// the POSIX rendering must give what Windows gives.
+TEST_F(LaunchProgram, AMissingFolderOnTheProgramsPathIs76) {
+  writeWholeFile(folder / "file.txt", "not a folder");
+  const std::u16string scratch = str(widePath(folder.path()));
+  const std::u16string programs[] = {
+      scratch + u"/no-such-dir/SciTE",
+      u"nletter-no-such-dir/SciTE",  // relative to the current folder
+      scratch + u"/no/such/SciTE",
+      scratch + u"/file.txt/SciTE",  // a file where a folder should be
+  };
+  for (const std::u16string& program : programs) {
+    clearErrorState();
+    EXPECT_EQ(launchAndWait(W(u"\"" + program + u"\" \"x.txt\"")), 0) << testing::PrintToString(program);
+    EXPECT_EQ(currentErrorState(), 76) << testing::PrintToString(program);
+  }
+  EXPECT_FALSE(fs::exists(folder / "editor.log"));
+}
+
 TEST_F(LaunchProgram, AFileThatIsNoProgram) {
   writeWholeFile(folder / "notes", "just text");
   fs::permissions(folder / "notes", fs::perms::owner_all);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "command_line/command_line.h"
+#include "command_line/command_line_posix.h"
 #include "frame/startup.h"
 #include "platform/platform.h"
 

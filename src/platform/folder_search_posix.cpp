@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/posix_internal.h"
-#include "base/utf8_strings.h"  // file names on Linux are UTF-8
+#include "base/utf8_strings.h"  // names on Linux are bytes, mostly UTF-8
 #include "base/wildcard_match.h"
 
 namespace platform::posix {
@@ -47,7 +47,7 @@ std::uint32_t attributesOf(const std::string& path, const char* name) {
 
 bool nextMatch(Search& search, FoundEntry* entry) {
   while (dirent* found = readdir(search.directory)) {
-    const std::u16string name = utf8::toUtf16(found->d_name);
+    const std::u16string name = utf8::decodeSystemName(found->d_name);
     if (name.size() >= sizeof(entry->name) / sizeof(entry->name[0])) continue;
     if (!wildcardMatch(search.namePattern, name)) continue;
     entry->attributes = attributesOf(search.folder + found->d_name, found->d_name);
@@ -63,7 +63,7 @@ SystemHandle findFirstFile(const char16_t* pattern, FoundEntry* entry) try {
   std::u16string whole(pattern);
   const std::size_t cut = whole.rfind(kPathSeparator);
   auto search = std::make_unique<Search>();
-  search->folder = cut == std::u16string::npos ? std::string() : utf8::fromUtf16({whole.data(), cut + 1});
+  search->folder = cut == std::u16string::npos ? std::string() : utf8::encodeSystemName({whole.data(), cut + 1});
   search->namePattern = cut == std::u16string::npos ? whole : whole.substr(cut + 1);
   search->directory = opendir(search->folder.empty() ? "." : search->folder.c_str());
   if (!search->directory) {

@@ -19,7 +19,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix_internal.h"
-#include "base/utf8_strings.h"  // file names on Linux are UTF-8
+#include "base/utf8_strings.h"  // names on Linux are bytes, mostly UTF-8
 
 namespace platform {
 namespace {
@@ -50,7 +50,7 @@ class PosixSystem final : public SystemInterface {
 
   SystemHandle createFile(const char16_t* name, std::uint32_t access,
                           std::uint32_t shareMode) override try {
-    const std::string path = utf8::fromUtf16(name);
+    const std::string path = utf8::encodeSystemName(name);
     const bool wantsWrite = (access & kGenericWrite) != 0;
     const bool wantsRead = (access & kGenericRead) != 0;
     struct stat before;
@@ -185,7 +185,7 @@ class PosixSystem final : public SystemInterface {
   bool findClose(SystemHandle search) override { return posix::findClose(search); }
 
   bool deleteFile(const char16_t* name) override {
-    const std::string path = utf8::fromUtf16(name);
+    const std::string path = utf8::encodeSystemName(name);
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) {
       failWithErrno(errno);
@@ -264,7 +264,7 @@ std::size_t executablePath(char16_t* buffer, std::size_t capacity) {
     }
     path.resize(path.size() * 2);
   }
-  const std::u16string units = utf8::toUtf16(path);
+  const std::u16string units = utf8::decodeSystemName(path);
   if (units.size() + 1 > capacity) return units.size() + 1;
   std::memcpy(buffer, units.c_str(), (units.size() + 1) * sizeof(char16_t));
   return units.size();

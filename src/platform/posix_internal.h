@@ -35,6 +35,10 @@ bool findClose(SystemHandle search);
 // a file that may not be run only when nothing else is found; empty when there is none.
 std::string findProgram(const std::string& name);
 
+// The Windows code for a name that findProgram finds nothing for: a folder missing on the
+// way is 3 (the path is not found), a missing program in a folder that exists 2.
+std::uint32_t missingProgramError(const std::string& name);
+
 // --- Processes (processes_posix.cpp) -------------------------------------------------------
 
 bool createProcess(char16_t* commandLine, StartedProcess* started);

@@ -51,10 +51,10 @@ bool createProcess(char16_t* commandLine, StartedProcess* started) try {
     return false;
   }
   std::vector<std::string> arguments;
-  for (const std::u16string& word : words) arguments.push_back(utf8::fromUtf16(word));
+  for (const std::u16string& word : words) arguments.push_back(utf8::encodeSystemName(word));
   const std::string program = findProgram(arguments[0]);
   if (program.empty()) {
-    failWith(kErrorFileNotFound);
+    failWith(missingProgramError(arguments[0]));
     return false;
   }
   if (access(program.c_str(), X_OK) != 0) {

@@ -1,5 +1,6 @@
 // The search for the program that a command line's first word names, on POSIX.
 #include <dirent.h>
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +100,15 @@ std::string findProgram(const std::string& name) {
     if (!match.empty()) return match;
   }
   return candidates.refused();
+}
+
+std::uint32_t missingProgramError(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return kErrorFileNotFound;  // searched for along the PATH
+  const std::string folder = slash == 0 ? std::string("/") : name.substr(0, slash);
+  struct stat info;
+  if (stat(folder.c_str(), &info) != 0) return systemCodeFromErrno(errno, /*missingIsFolder=*/true);
+  return S_ISDIR(info.st_mode) ? kErrorFileNotFound : kErrorPathNotFound;
 }
 
 }  // namespace platform::posix

@@ -1,0 +1,7 @@
+#include "fake_editor.h"
+
+std::vector<EditorArgument> editorArguments(int argc, char** argv) {
+  std::vector<EditorArgument> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back({argv[i], argv[i]});
+  return arguments;
+}
