@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "dialogs/dialogs.h"
@@ -18,12 +19,16 @@
 namespace {
 
 // Types `keys` at a new terminal, runs the question with the terminal as its input, and gives
-// what the question printed.
-std::string shownAfterTyping(const std::string& keys, const std::function<void(std::FILE*, std::FILE*)>& question) {
+// what the question printed; nothing when the system has no terminal to give.
+std::optional<std::string> shownAfterTyping(const std::string& keys,
+                                            const std::function<void(std::FILE*, std::FILE*)>& question) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "no terminal";
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  if (slave < 0) return "no terminal";
+  if (master < 0) return std::nullopt;
+  const int slave = grantpt(master) == 0 && unlockpt(master) == 0 ? open(ptsname(master), O_RDWR | O_NOCTTY) : -1;
+  if (slave < 0) {
+    close(master);
+    return std::nullopt;
+  }
   if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return "not typed";
   std::FILE* in = fdopen(slave, "r");
   std::FILE* out = std::tmpfile();
@@ -48,7 +53,9 @@ TEST(TerminalDialogsOnATerminal, TheEndOfInputEndsTheQuestionsLine) {
   const auto confirm = [](std::FILE* in, std::FILE* out) {
     EXPECT_EQ(showMessageOnTerminal(W(u"Go on ?"), kMbYesNo, W(u"N letter words"), in, out), kIdNo);
   };
-  EXPECT_EQ(shownAfterTyping(std::string(1, kEndOfInput), ask), "N letter words\nLength ? [3] \n");
+  const auto asked = shownAfterTyping(std::string(1, kEndOfInput), ask);
+  if (!asked) GTEST_SKIP() << "no pseudo-terminal here";
+  EXPECT_EQ(*asked, "N letter words\nLength ? [3] \n");
   EXPECT_EQ(shownAfterTyping(std::string(1, kEndOfInput), confirm), "N letter words\nGo on ?\n[Yes/no] \n");
 }
 
@@ -56,5 +63,7 @@ TEST(TerminalDialogsOnATerminal, ATypedAnswerIsEndedByTheTerminalsEcho) {
   const auto ask = [](std::FILE* in, std::FILE* out) {
     EXPECT_EQ(str(askTextOnTerminal(W(u"Length ?"), W(u"N letter words"), W(u"3"), in, out)), u"5");
   };
-  EXPECT_EQ(shownAfterTyping("5\n", ask), "N letter words\nLength ? [3] ");
+  const auto asked = shownAfterTyping("5\n", ask);
+  if (!asked) GTEST_SKIP() << "no pseudo-terminal here";
+  EXPECT_EQ(*asked, "N letter words\nLength ? [3] ");
 }

@@ -34,8 +34,9 @@ Failure writeWordList(const WideText& path, const ByteText& text) {
   const bool created = createdByOpen(channel);
   writeBytes(channel, byteTextFromValues({0xEF, 0xBB, 0xBF}));  // UTF-8's byte-order mark
   writeBytes(channel, text);
-  // The open keeps what a file holds: an earlier output that the deletion had to leave (hidden,
-  // say) must not keep its tail behind the new bytes, so the file ends where they end.
+  // The open keeps what a file holds, and an earlier output that the deletion had to leave
+  // (hidden, say) must not keep its tail behind the new bytes. Of the ways to get a complete new
+  // output, we cut the file where the new bytes end: the same file, the same name, no tail.
   cutFileHere(channel);
   closeFile(channel);
   const Failure failure = writing.first();
