@@ -68,9 +68,8 @@ std::int32_t runExtraction() {
   const ByteText dictionary = readBytes(readingChannel, count);
   // Words counted in part of a dictionary, or in none, would be a wrong answer given as a right
   // one: the read must have succeeded, and be whole (a file that shrank meanwhile reads short).
-  const Failure unread = reading.first()                ? reading.first()
-                         : dictionary.size() != count   ? Failure{kErrorUnspecified, platform::kErrorHandleEof}
-                                                        : Failure{};
+  Failure unread = reading.first();
+  if (!unread && dictionary.size() != count) unread = {kErrorUnspecified, platform::kErrorHandleEof};
   closeFile(readingChannel);
   if (unread) {
     const WideText name = commandArgument(1);
