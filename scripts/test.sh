@@ -45,7 +45,8 @@ run_script() {  # run_script LABEL COMMAND...
   local label=$1
   shift
   local log="build/$(echo "$label" | tr ' /():' '_____').log"
-  "$@" >"$log" 2>&1
+  # A hung window or program must not hold up the whole command: each part gets a deadline.
+  timeout --kill-after=10 1800 "$@" >"$log" 2>&1
   local status=$?
   local last
   last=$(tail -n 1 "$log")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Bad inputs through the real program on a terminal. Each case states what must happen; every
-# case also checks that the program ended by itself in time with exit code 0 and that the
-# dictionary is byte for byte as it was. docs/reliability.md lists the same cases.
+# case also checks that the program ended by itself in time with the exit code it gives (0, or
+# 1 when it could not do the job and said why) and that the dictionary is byte for byte as it
+# was. docs/reliability.md lists the same cases.
 #   tests/bad_inputs.sh BUILD_DIR
 set -u
 build=$(cd "${1:?build folder}" && pwd)
@@ -28,18 +29,21 @@ setup() {
 
 fingerprint() { if [ -f "$1" ] || [ -L "$1" ]; then cksum <"$1" 2>/dev/null; else stat -c '%F %s' "$1" 2>/dev/null; fi; }
 
-# run NAME DICTIONARY ANSWERS: runs the program and checks what every case must give.
+# run NAME DICTIONARY ANSWERS [EXIT_CODE]: runs the program and checks what every case must give.
 run() {
-  local name=$1 dictionary=$2 answers=$3
+  local name=$1 dictionary=$2 answers=$3 expected=${4:-0}
   local before
   before=$(fingerprint "$dictionary")
-  out=$(printf '%b' "$answers" | env -u DISPLAY -u WAYLAND_DISPLAY PATH="$case_dir/bin:$PATH" \
+  out=$(printf '%b' "$answers" | env -u DISPLAY -u WAYLAND_DISPLAY PATH="$case_dir/bin:$PATH" LC_ALL=C.UTF-8 \
     NLETTER_EDITOR_LOG="$editor_log" timeout 60 /usr/bin/time -f '%M' -o "$case_dir/rss" \
-    "$case_dir/app/nletter" "$dictionary" 2>&1)
+    ${limit_memory:+prlimit --as="$limit_memory"} "$case_dir/app/nletter" "$dictionary" 2>&1)
   status=$?
-  check "$name: ends by itself with exit code 0" [ "$status" -eq 0 ]
+  check "$name: ends by itself with exit code $expected" [ "$status" -eq "$expected" ]
   check "$name: the dictionary is unchanged" [ "$(fingerprint "$dictionary")" = "$before" ]
 }
+
+# The message of a failure, as the terminal shows it: the first line, the full path, the reason.
+message() { printf '%s\n%s\n\n%s' "$1" "$2" "$3"; }
 
 outputs() { ls "$case_dir/app" | grep -v '^nletter$' | tr '\n' ' '; }
 
@@ -81,11 +85,30 @@ run "one line of 1 GB" "$case_dir/words/huge.txt" "5\ny\n"
 check "one line of 1 GB: 0 words" contains "$out" "0 5-letter words found !"
 check "one line of 1 GB: memory bounded by the file's size" [ "$(tail -n1 "$case_dir/rss")" -lt 1300000 ]
 
+setup
+truncate -s 1G "$case_dir/words/huge.txt"
+limit_memory=300000000 run "a dictionary too large for memory" "$case_dir/words/huge.txt" "5\ny\n" 1
+limit_memory=
+check "too large for memory: said so" contains "$out" \
+  "$(message "The dictionary cannot be read:" "$case_dir/words/huge.txt" "It is too large to fit in memory.")"
+check "too large for memory: no question" bash -c '! grep -q "List words" <<<"$0"' "$out"
+
 # --- What the dictionary path names ----------------------------------------------------------
 setup
 mkdir "$case_dir/words/folder.txt"
-run "the dictionary is a folder" "$case_dir/words/folder.txt" "3\ny\n"
-check "a folder: 0 words" contains "$out" "0 3-letter words found !"
+run "the dictionary is a folder" "$case_dir/words/folder.txt" "3\ny\n" 1
+check "a folder: said so" contains "$out" \
+  "$(message "The dictionary cannot be read:" "$case_dir/words/folder.txt" "It is a folder, not a file.")"
+check "a folder: nothing written" [ -z "$(outputs)" ]
+
+setup
+printf 'LEX\ncat\n' >"$case_dir/words/held.txt"
+flock "$case_dir/words/held.txt" sleep 60 &
+holders+=($!)
+sleep 0.3
+run "a dictionary held by another program" "$case_dir/words/held.txt" "3\ny\n" 1
+check "a held dictionary: said so" contains "$out" \
+  "$(message "The dictionary cannot be read:" "$case_dir/words/held.txt" "Another program is using it.")"
 
 setup
 mkfifo "$case_dir/words/fifo.txt"
@@ -111,14 +134,15 @@ check "a double quote: read" contains "$out" "1 3-letter words found !"
 setup
 printf 'LEX\ncat\n' >"$case_dir/words/a*b.txt"
 printf 'keep' >"$case_dir/app/3_letter_wordsaZZb.txt"
-run "an asterisk in the path" "$case_dir/words/a*b.txt" "3\ny\n"
-check "an asterisk: refused, 0 words" contains "$out" "0 3-letter words found !"
+run "an asterisk in the path" "$case_dir/words/a*b.txt" "3\ny\n" 1
+check "an asterisk: refused, said so" contains "$out" \
+  "$(message "The dictionary cannot be read:" "$case_dir/words/a*b.txt" "The system does not accept this name.")"
 check "an asterisk: no file deleted or written" [ "$(outputs)" = "3_letter_wordsaZZb.txt " ]
 
 setup
 printf 'LEX\ncat\n' >"$case_dir/words/a?b.txt"
 printf 'keep' >"$case_dir/app/3_letter_wordsaZb.txt"
-run "a question mark in the path" "$case_dir/words/a?b.txt" "3\ny\n"
+run "a question mark in the path" "$case_dir/words/a?b.txt" "3\ny\n" 1
 check "a question mark: no file deleted or written" [ "$(outputs)" = "3_letter_wordsaZb.txt " ]
 
 setup
@@ -138,8 +162,10 @@ setup
 printf 'LEX\ncat\n' >"$case_dir/words/LEX19.txt"
 if [ "$(id -u)" -ne 0 ]; then
   chmod a-w "$case_dir/app"
-  run "the program's folder is read-only" "$case_dir/words/LEX19.txt" "3\ny\n"
+  run "the program's folder is read-only" "$case_dir/words/LEX19.txt" "3\ny\n" 1
   check "read-only program folder: nothing written" [ -z "$(outputs)" ]
+  check "read-only program folder: said so" contains "$out" "Access is denied."
+  check "read-only program folder: no editor" [ ! -e "$editor_log" ]
   chmod u+w "$case_dir/app"
 else
   echo "(the read-only program folder is skipped: root writes anywhere)"
@@ -151,9 +177,11 @@ printf 'old' >"$case_dir/app/3_letter_wordsX19.txt"
 flock "$case_dir/app/3_letter_wordsX19.txt" sleep 60 &
 holders+=($!)
 sleep 0.3
-run "an earlier output locked by another process" "$case_dir/words/LEX19.txt" "3\ny\n"
+run "an earlier output locked by another process" "$case_dir/words/LEX19.txt" "3\ny\n" 1
 check "locked earlier output: kept as it was" [ "$(cat "$case_dir/app/3_letter_wordsX19.txt")" = "old" ]
-check "locked earlier output: the editor is still started" [ -s "$editor_log" ]
+check "locked earlier output: said so" contains "$out" \
+  "$(message "The word list cannot be written:" "$case_dir/app/3_letter_wordsX19.txt" "Another program is using it.")"
+check "locked earlier output: no editor" [ ! -e "$editor_log" ]
 
 # --- The editor ------------------------------------------------------------------------------
 for ending in "SEGV" "KILL"; do

@@ -36,9 +36,10 @@ class FaultySystem : public platform::SystemInterface {
   void setLastError(std::uint32_t code) override { real_.setLastError(code); }
   std::uint32_t setErrorMode(std::uint32_t mode) override { return real_.setErrorMode(mode); }
 
-  platform::SystemHandle createFile(const char16_t* name, std::uint32_t access, std::uint32_t share) override {
+  platform::SystemHandle createFile(const char16_t* name, std::uint32_t access, std::uint32_t share,
+                                    platform::FileCreation creation) override {
     if (fails(kCreateFile)) return platform::kInvalidHandle;
-    return real_.createFile(name, access, share);
+    return real_.createFile(name, access, share, creation);
   }
   platform::FileKind fileType(platform::SystemHandle file) override {
     if (fails(kFileType)) return platform::FileKind::other;

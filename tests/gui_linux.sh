@@ -63,4 +63,62 @@ check "program: exit 0" [ "$status" -eq 0 ]
 check "program: the output written" [ "$(od -An -tx1 "$app/3_letter_wordsX19.txt" | tr -d ' \n')" = "efbbbf6361740a646f67" ]
 check "program: the editor opened it" [ "$(cat "$scratch/editor.log" 2>/dev/null)" = "<$app/3_letter_wordsX19.txt> sizes 10" ]
 
+# An answered box leaves the screen at once, also while the program waits for the editor.
+no_box_within() {  # no_box_within TENTHS
+  local IFS=$' \t\n'
+  for _ in $(seq "$1"); do
+    [ -z "$(xdotool search --onlyvisible --name '^N letter words$' 2>/dev/null)" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+rm -f "$scratch/editor.log" "$app"/3_letter_words*
+no_windows
+NLETTER_EDITOR_SLEEP_MS=5000 "$app/nletter" "$scratch/LEX19.txt" >/dev/null 2>&1 &
+pid=$!
+input_box=$(dialog_window) && press "$input_box" Return  # the default length, 3
+question=$(dialog_window "$input_box") && press "$question" Return  # Yes
+check "program: the answered boxes are gone while the editor runs" no_box_within 30
+check "program: ...and the editor was still running then" [ ! -e "$scratch/editor.log" ]
+wait "$pid"
+
+# --- Endings with a message ---------------------------------------------------------------------
+no_windows
+"$app/nletter" "$scratch/absent.txt" >/dev/null 2>&1 &
+answer $! '' 'key Return' "$artifacts/linux-unreadable-dictionary"
+status=$?
+check "missing dictionary: an error box, then exit 1" [ "$status" -eq 1 ]
+check "missing dictionary: not created" [ ! -e "$scratch/absent.txt" ]
+check "missing dictionary: the box was shown" [ -s "$artifacts/linux-unreadable-dictionary-message.png" ]
+
+# yes_then_last_box PID SHOT: the default length, Yes, then the box that follows: photographed
+# as SHOT.png and closed with Enter; sets status to the program's exit code.
+yes_then_last_box() {
+  local input_box question box
+  input_box=$(dialog_window) && press "$input_box" Return
+  question=$(dialog_window "$input_box") && press "$question" Return
+  box=$(dialog_window "$question") && import -window root "$2.png" 2>/dev/null
+  [ -n "$box" ] && press "$box" Return
+  wait "$1"
+  status=$?
+}
+
+rm -f "$scratch/editor.log" "$app"/3_letter_words*
+printf 'an earlier list' >"$app/3_letter_wordsX19.txt"
+chmod a-w "$app/3_letter_wordsX19.txt"
+no_windows
+"$app/nletter" "$scratch/LEX19.txt" >/dev/null 2>&1 &
+yes_then_last_box $! "$artifacts/linux-unwritable-list"
+check "read-only earlier output: exit 1" [ "$status" -eq 1 ]
+check "read-only earlier output: kept as it was" [ "$(cat "$app/3_letter_wordsX19.txt")" = "an earlier list" ]
+check "read-only earlier output: no editor" [ ! -e "$scratch/editor.log" ]
+rm -f "$app/3_letter_wordsX19.txt"
+
+mkdir -p "$scratch/nothing"
+no_windows
+PATH="$scratch/nothing" "$app/nletter" "$scratch/LEX19.txt" >/dev/null 2>&1 &
+yes_then_last_box $! "$artifacts/linux-no-editor"
+check "no editor: exit 0 after the information box" [ "$status" -eq 0 ]
+check "no editor: the list is written" [ "$(od -An -tx1 "$app/3_letter_wordsX19.txt" | tr -d ' \n')" = "efbbbf6361740a646f67" ]
+
 finish gui-linux

@@ -56,6 +56,39 @@ stop_display() {
   xvfb_pid=
 }
 
+# Waits for a dialog window other than the one named by $1 (the box just answered), gives
+# it the keyboard and prints its id.
+dialog_window() {  # dialog_window [PREVIOUS]
+  local IFS=$' \t\n'
+  local id= previous=${1:-none}
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name '^N letter words$' 2>/dev/null | grep -vx "$previous" | head -n1)
+    [ -n "$id" ] && break
+    sleep 0.2
+  done
+  [ -n "$id" ] || return 1
+  xdotool windowfocus --sync "$id" 2>/dev/null
+  sleep 0.3
+  echo "$id"
+}
+
+# Presses a key in a window until it took effect: the window is gone, or another dialog came.
+# A key that arrives while the window is still taking the focus is lost, so it is given again.
+press() {  # press WINDOW KEY
+  local IFS=$' \t\n'
+  local visible
+  for _ in $(seq 5); do
+    xdotool windowfocus --sync "$1" 2>/dev/null
+    xdotool key "$2"
+    for _ in $(seq 30); do
+      visible=$(xdotool search --onlyvisible --name '^N letter words$' 2>/dev/null)
+      grep -qx "$1" <<<"$visible" || return 0
+      grep -qvx "$1" <<<"$visible" && return 0
+      sleep 0.1
+    done
+  done
+}
+
 # Waits until the windows of an earlier case are gone, so that keys go to the new ones.
 no_windows() {
   local IFS=$' \t\n'

@@ -33,6 +33,17 @@ class ProgramFloatEnvironment : public testing::Environment {
   void SetUp() override { platform::setX87ControlWord(platform::kProgramControlWord); }
 };
 
+#ifndef _WIN32
+// On Linux the ANSI code page follows the locale's language, and the tests of the conversions
+// are written for the Western one: whatever the machine's locale, the run uses C. (Tests of the
+// choice itself set the variables they need.)
+class WesternLocaleEnvironment : public testing::Environment {
+ public:
+  void SetUp() override { setenv("LC_ALL", "C.UTF-8", 1); }
+};
+const auto* const locale = testing::AddGlobalTestEnvironment(new WesternLocaleEnvironment);
+#endif
+
 // The fresh folder this run works in; every scratch folder of a test is made inside it, so
 // that what a death test's child leaves behind goes with it.
 std::filesystem::path runFolder;

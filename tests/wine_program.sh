@@ -73,9 +73,8 @@ check "wine, no argument: nothing written" [ -z "$(ls "$app" | grep -v -e '^nlet
 
 # --- Bad dictionaries: the run goes on to its end, the dictionary stays as it was. ----------------
 : >"$scratch/empty.txt"
-mkdir "$scratch/folder.txt"
 head -c 100000 /dev/urandom >"$scratch/random.txt"
-for bad in empty.txt folder.txt random.txt; do
+for bad in empty.txt random.txt; do
   rm -f "$app"/3_letter_words*
   before=$(cksum <"$scratch/$bad" 2>/dev/null || echo folder)
   run_program "$type_three" 'key Return' "" "$scratch/$bad"
@@ -87,6 +86,83 @@ for bad in empty.txt folder.txt random.txt; do
       [ "$(od -An -tx1 "$app"/3_letter_words*.txt 2>/dev/null | tr -d ' \n')" = "efbbbf" ]
   fi
 done
+
+# --- Endings with a message: what the box says is read from the screen by window_text.exe. -----
+box_text() { wine_run "$build/window_text.exe" 2>/dev/null | tr -d '\r'; }
+# The message as the box holds it: the first line, the full path, the reason.
+message() { printf '%s\n%s\n\n%s' "$1" "$2" "$3"; }
+
+# one_box DICTIONARY [SHOT]: runs the program on a dictionary it cannot read; sets text and
+# status, and keeps the screen as SHOT.png.
+one_box() {
+  local box
+  no_windows
+  wine_run "$app/nletter.exe" "$1" >/dev/null 2>&1 &
+  local pid=$!
+  box=$(dialog_window) && text=$(box_text)
+  [ -n "$box" ] && [ -n "${2:-}" ] && import -window root "$2.png" 2>/dev/null
+  [ -n "$box" ] && press "$box" Return
+  wait "$pid"
+  status=$?
+}
+
+# three_boxes DICTIONARY: the default length, Yes, then the box that follows, whose text is kept
+# in text and whose screen is kept as SHOT.png; sets status.
+three_boxes() {
+  local input_box question box
+  no_windows
+  wine_run "$app/nletter.exe" "$1" >/dev/null 2>&1 &
+  local pid=$!
+  input_box=$(dialog_window) && press "$input_box" Return
+  question=$(dialog_window "$input_box") && press "$question" Return
+  box=$(dialog_window "$question") && text=$(box_text) && import -window root "$2.png" 2>/dev/null
+  [ -n "$box" ] && press "$box" Return
+  wait "$pid"
+  status=$?
+}
+
+rm -f "$app"/3_letter_words* "$scratch/editor.log"
+absent=$(windows_path "$scratch/absent.txt")
+one_box "$absent" "$artifacts/wine-unreadable-dictionary"
+same "wine, missing dictionary: exit 1" "$status" 1
+check "wine, missing dictionary: its full path and the reason" \
+  contains "$text" "$(message "The dictionary cannot be read:" "$absent" "There is no such file.")"
+check "wine, missing dictionary: not created" [ ! -e "$scratch/absent.txt" ]
+check "wine, missing dictionary: nothing written" [ -z "$(ls "$app" | grep -v -e '^nletter.exe$' -e '^SciTE.exe$')" ]
+
+mkdir "$scratch/folder.txt"
+one_box "$(windows_path "$scratch/folder.txt")"
+same "wine, a folder as dictionary: exit 1" "$status" 1
+check "wine, a folder as dictionary: the reason" contains "$text" "It is a folder, not a file."
+
+mkdir "$output"
+three_boxes "$(windows_path "$scratch/LEX19.txt")" "$artifacts/wine-unwritable-list"
+same "wine, a folder in the output's place: exit 1" "$status" 1
+check "wine, a folder in the output's place: the message" contains "$text" \
+  "$(message "The word list cannot be written:" "$(windows_path "$output")" "It is a folder, not a file.")"
+check "wine, a folder in the output's place: no editor" [ ! -e "$scratch/editor.log" ]
+rmdir "$output"
+
+mv "$app/SciTE.exe" "$scratch/SciTE.exe"
+three_boxes "$(windows_path "$scratch/LEX19.txt")" "$artifacts/wine-no-editor"
+mv "$scratch/SciTE.exe" "$app/SciTE.exe"
+same "wine, no editor: exit 0" "$status" 0
+check "wine, no editor: where the list is, and what to do" contains "$text" "$(message "The word list is in" \
+  "$(windows_path "$output")" "SciTE could not be started. Install SciTE, or put SciTE.exe beside nletter.exe.")"
+check "wine, no editor: the list is written" [ "$(od -An -tx1 "$output" 2>/dev/null | tr -d ' \n')" = "efbbbf6361740a646f67" ]
+
+# --- The tag never reaches into the folder; either slash separates folders. ------------------------
+mkdir -p "$scratch/w"
+printf 'LEX\ncat\n' >"$scratch/w/ab.txt"
+printf 'LEX\ncat\n' >"$scratch/w/cd.txt"
+rm -f "$app"/3_letter_words*
+run_program "$type_three" 'key Return' "" "$scratch/w/ab.txt"
+check "wine, a short name: the tag is the name alone" [ -f "$app/3_letter_wordsab.txt" ]
+no_windows
+wine_run "$app/nletter.exe" "$(windows_path "$scratch/w")/cd.txt" >/dev/null 2>&1 &
+answer $! "$type_three" 'key Return'
+check "wine, a forward slash: the tag is the name alone" [ -f "$app/3_letter_wordscd.txt" ]
+check "wine, short names: no other output" [ "$(ls "$app" | grep -c letter_words)" -eq 2 ]
 
 # --- Each dialog through the dialog driver. -------------------------------------------------------
 wine_driver() { wine_run "$build/dialog_driver.exe" "$@"; }

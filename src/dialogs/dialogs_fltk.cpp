@@ -41,6 +41,14 @@ void attach(_XDisplay* display) {
   }
 }
 
+// An answered box leaves the screen at once: the X server hears of the hidden window only when
+// the program talks to it again, and what follows may block (the wait for the editor).
+void waitUntilAnswered(Fl_Window& window) {
+  while (window.shown()) Fl::wait();
+  Fl::flush();
+  XSync(fl_display, False);
+}
+
 void placeWindow(Fl_Window& window, std::int32_t x, std::int32_t y) {
   const std::int16_t left = static_cast<std::int16_t>(x), top = static_cast<std::int16_t>(y);
   if (left >= 0 && top >= 0) {
@@ -175,7 +183,7 @@ WideText askTextInWindow(_XDisplay* display, const DialogLayout& layout, std::in
     focus->take_focus();
     state.input->position(state.input->size(), 0);  // the whole default answer selected
   }
-  while (window.shown()) Fl::wait();
+  waitUntilAnswered(window);
   if (!state.confirmed || !state.input) return {};
   const char* value = state.input->value();
   const std::size_t length = std::char_traits<char>::length(value);
@@ -246,6 +254,6 @@ std::int32_t showMessageInWindow(_XDisplay* display, const WideText& text, std::
   placeWindow(window, -1, -1);
   window.show();
   if (defaultButton) defaultButton->take_focus();
-  while (window.shown()) Fl::wait();
+  waitUntilAnswered(window);
   return state.answer;
 }

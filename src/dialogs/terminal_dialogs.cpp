@@ -38,9 +38,10 @@ bool readLine(std::FILE* in, std::string& line) {
 }
 
 // Answers typed at a terminal end their line themselves; piped ones are not echoed, so the
-// next text starts on a line of its own.
-void endAnswerLine(std::FILE* in, std::FILE* out) {
-  if (platform::echoesTyping(in)) return;
+// next text starts on a line of its own. The end of input typed at a terminal ends no line:
+// without one, the shell's prompt would follow the question on its line.
+void endAnswerLine(std::FILE* in, std::FILE* out, bool answered) {
+  if (answered && platform::echoesTyping(in)) return;
   std::fputc('\n', out);
 }
 
@@ -62,7 +63,7 @@ WideText askTextOnTerminal(const WideText& prompt, const WideText& title, const 
   std::fflush(out);
   std::string line;
   const bool answered = readLine(in, line);
-  endAnswerLine(in, out);
+  endAnswerLine(in, out, answered);
   if (!answered) return {};
   WideText answer = line.empty() ? defaultAnswer : fromUtf8(line);
   answer.shorten(255);
@@ -87,7 +88,7 @@ std::int32_t showMessageOnTerminal(const WideText& text, std::uint32_t style, co
     std::fprintf(out, "[%s] ", choices.c_str());
     std::fflush(out);
     const bool answered = readLine(in, line);
-    endAnswerLine(in, out);
+    endAnswerLine(in, out, answered);
     if (!answered) {
       for (int i = 0; i < buttons.count; ++i) {
         if (buttons.ids[i] == kIdCancel) return kIdCancel;

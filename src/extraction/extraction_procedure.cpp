@@ -1,10 +1,12 @@
 #include "extraction/extraction_procedure.h"
 
 #include "dialogs/dialogs.h"
+#include "extraction/failure_messages.h"
 #include "extraction/output_text.h"
 #include "extraction/word_selection.h"
 #include "files/file_channels.h"
 #include "files/file_deletion.h"
+#include "files/file_names.h"
 #include "files/process_launch.h"
 #include "command_line/command_line.h"
 #include "runtime/runtime_errors.h"
@@ -14,6 +16,34 @@
 namespace {
 
 WideText fixed(std::string_view ascii) { return widenAnsi(byteText(ascii)); }
+
+// Ends a run that cannot be done: the user is told why, and the exit code says it failed.
+std::int32_t endWithError(const WideText& message, const WideText& title) {
+  showMessage(message, kMbOk | kMbIconError, title);
+  return 1;
+}
+
+// Writes the byte-order mark and the text into the file, whole, and gives the first failure
+// on the way. A file that this run made and could not fill is removed again, so that no list
+// cut short passes for the whole one; a file that was there before and refused the writes
+// (read-only, say) was not changed, and stays.
+Failure writeWordList(const WideText& path, const ByteText& text) {
+  FailureWatch writing;
+  const FileNumber channel = nextFreeFileNumber();
+  openFile(channel, path);
+  const bool created = createdByOpen(channel);
+  writeBytes(channel, byteTextFromValues({0xEF, 0xBB, 0xBF}));  // UTF-8's byte-order mark
+  writeBytes(channel, text);
+  // The open keeps what a file holds, and an earlier output that the deletion had to leave
+  // (hidden, say) must not keep its tail behind the new bytes. Of the ways to get a complete new
+  // output, we cut the file where the new bytes end: the same file, the same name, no tail.
+  cutFileHere(channel);
+  closeFile(channel);
+  const Failure failure = writing.first();
+  // The name holds no wildcard (the open refuses one), so the deletion can only meet this file.
+  if (failure && created) deleteMatchingFiles(path);
+  return failure;
+}
 
 }  // namespace
 
@@ -28,12 +58,23 @@ std::int32_t runExtraction() {
   }
 
   // The whole dictionary in one read. Its whole length is asked for, not the low 32 bits of
-  // it; a dictionary too large for memory records 7 and reads as empty.
-  const FileNumber reading = nextFreeFileNumber();
-  openFile(reading, commandArgument(1));
-  const std::uint64_t count = fileLength(reading);
-  const ByteText dictionary = readBytes(reading, count);
-  closeFile(reading);
+  // it. The dictionary is only read: a name that names no file must not leave one behind.
+  OpenRequest existingOnly;
+  existingOnly.creation = platform::kOpenExisting;
+  FailureWatch reading;
+  const FileNumber readingChannel = nextFreeFileNumber();
+  openFile(readingChannel, commandArgument(1), existingOnly);
+  const std::uint64_t count = fileLength(readingChannel);
+  const ByteText dictionary = readBytes(readingChannel, count);
+  // Words counted in part of a dictionary, or in none, would be a wrong answer given as a right
+  // one: the read must have succeeded, and be whole (a file that shrank meanwhile reads short).
+  Failure unread = reading.first();
+  if (!unread && dictionary.size() != count) unread = {kErrorUnspecified, platform::kErrorHandleEof};
+  closeFile(readingChannel);
+  if (unread) {
+    const WideText name = commandArgument(1);
+    return endWithError(unreadDictionaryMessage(fullPathOf(name), failureReason(unread, namesFolder(name))), title);
+  }
 
   const ByteText tag = dictionaryTag(commandArgument(1));
 
@@ -53,22 +94,26 @@ std::int32_t runExtraction() {
   }
   if (showMessage(widenAnsi(message), kMbYesNo | kMbIconQuestion, title) != kIdYes) return 0;
 
+  // The list and its name are made whole before anything is deleted or written: without
+  // memory for them, the earlier output stays and nothing is written.
+  FailureWatch making;
   shuffleWords(words);
   const ByteText outputText = encodeJoinedWords(words);
-
-  const FileNumber writing = nextFreeFileNumber();
   const WideText path = outputPath(n, tag);
+  if (const Failure unmade = making.first()) {
+    return endWithError(unwrittenListMessage(fullPathOf(path), failureReason(unmade, false)), title);
+  }
   // No file can have a name with a wildcard in it, and as a pattern it could match others.
   if (!holdsWildcard(path)) deleteMatchingFiles(path);
-  openFile(writing, outputPath(n, tag));
-  writeBytes(writing, byteTextFromValues({0xEF, 0xBB, 0xBF}));  // UTF-8's byte-order mark
-  writeBytes(writing, outputText);
-  // An earlier output that the deletion had to leave (hidden, say) must not keep its tail.
-  cutFileHere(writing);
-  closeFile(writing);
+  if (const Failure unwritten = writeWordList(path, outputText)) {
+    return endWithError(unwrittenListMessage(fullPathOf(path), failureReason(unwritten, namesFolder(path))), title);
+  }
 
   // The path in double quotes, and on POSIX, where a name may hold a quote, escaped too.
   const WideText command = concatText(fixed("SciTE "), quotedArgument(outputPath(n, tag)));
+  FailureWatch launching;
   launchProgram(command, kSwShowNormal, LaunchWait::untilEnded, HandleInheritance::none);
+  // The list is written all the same: the user is told where, and how to get the editor.
+  if (launching.first()) showMessage(missingEditorMessage(fullPathOf(path)), kMbOk | kMbIconInformation, title);
   return 0;
 }

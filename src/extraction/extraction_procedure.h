@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
-// Returns 0 at every ending: the hint (no dictionary given), a length of 0 or a cancelled
-// question, any answer but Yes, or the editor closed.
+// Returns the exit code: 1 when the dictionary cannot be read whole or the word list cannot be
+// written whole (the user is told why, in an error box); 0 at every other ending: the hint (no
+// dictionary given), a length of 0 or a cancelled question, any answer but Yes, the editor
+// closed, or the editor that could not be started (the user is told where the list is).
 std::int32_t runExtraction();

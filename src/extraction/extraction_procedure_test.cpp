@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialogs/dialogs.h"
+#include "extraction/failure_messages.h"
 #include "faulty_system.h"
 #include "command_line/command_line.h"
 #include "command_line/program_location.h"
@@ -118,7 +119,7 @@ TEST_F(WholeRun, YesWritesTheShuffledWordsAndOpensTheEditor) {
   FaultySystem system;
   system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);  // no editor here
   EXPECT_EQ(run(), 0);
-  ASSERT_EQ(user.messages.size(), 1u);
+  ASSERT_EQ(user.messages.size(), 2u);
   EXPECT_EQ(user.messages[0].text,
             u"2 3-letter words found !\r\nShuffle their index and dump to \"3_letter_wordsX19.txt\" ?");
   EXPECT_EQ(user.messages[0].style, 0x24u);
@@ -127,6 +128,11 @@ TEST_F(WholeRun, YesWritesTheShuffledWordsAndOpensTheEditor) {
   ASSERT_EQ(system.commandLines.size(), 1u);
   EXPECT_EQ(system.commandLines[0], u"SciTE \"" + str(widePath(outputFile())) + u"\"");
   expectOnlyTheOutputTouched();
+  // The editor could not be started: the user is told where the list is.
+  ASSERT_EQ(user.messages.size(), 2u);
+  EXPECT_EQ(user.messages[1].style, 0x40u);
+  EXPECT_EQ(user.messages[1].text, u"The word list is in\r\n" + str(widePath(outputFile())) +
+                                       u"\r\n\r\nSciTE could not be started. " + std::u16string(editorAdvice()));
 }
 
 TEST_F(WholeRun, WithoutADictionaryOnlyTheHint) {
@@ -189,18 +195,25 @@ TEST_F(WholeRun, EveryAllocationMayFail) {
   const std::uint64_t allocations = allocationCountForTesting();
   ASSERT_GT(allocations, 10u);
   // ...then each of them failing in turn: the run goes on to its end, records 7 where the
-  // failure is its to record, and leaves everything else alone.
+  // failure is its to record, and leaves everything else alone. Where the dictionary or the
+  // list found no memory, the run ends with 1 after an error box, and no list is left.
   unsigned runsThatRecorded7 = 0;
   for (std::uint64_t n = 1; n <= allocations; ++n) {
     removeOutputs();
+    user.messages.clear();
     FaultySystem system;
     system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
     failAllocationForTesting(n);
     const std::int32_t result = run();
     failAllocationForTesting(0);
-    EXPECT_EQ(result, 0) << "allocation " << n;
+    EXPECT_TRUE(result == 0 || result == 1) << "allocation " << n;
     if (timesRecordedForTesting(7) > 0) ++runsThatRecorded7;
     expectOnlyTheOutputTouched();
+    if (result == 1) {
+      ASSERT_FALSE(user.messages.empty()) << "allocation " << n;
+      EXPECT_EQ(user.messages.back().style, 0x10u) << "allocation " << n;
+      EXPECT_FALSE(fs::exists(outputFile())) << "allocation " << n;
+    }
     if (fs::exists(outputFile())) {
       // Whatever found no memory is missing (the byte-order mark, a word, the whole text);
       // nothing else is.
@@ -220,13 +233,179 @@ TEST_F(WholeRun, EveryGuardedCallMayFail) {
                              platform::kErrorSharingViolation, platform::kErrorDiskFull}) {
     for (int n = 1; n <= calls; ++n) {
       fs::remove(outputFile());
+      user.messages.clear();
       FaultySystem system;
       system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
       system.failNthCall(n, code);
-      EXPECT_EQ(run(), 0) << "call " << n << " failing with " << code;
+      // A failure the user is told of ends the run with 1, and leaves no list behind.
+      const std::int32_t result = run();
+      EXPECT_TRUE(result == 0 || result == 1) << "call " << n << " failing with " << code;
+      if (result == 1) {
+        ASSERT_FALSE(user.messages.empty());
+        EXPECT_EQ(user.messages.back().style, 0x10u) << "call " << n << " failing with " << code;
+        EXPECT_FALSE(fs::exists(outputFile())) << "call " << n << " failing with " << code;
+      }
       expectOnlyTheOutputTouched();
     }
   }
+}
+
+namespace {
+
+// A system on which every open of one name fails with a code (none when it is 0), whatever
+// the access asked for: a file of another user's, say.
+class RefusedOpen : public FaultySystem {
+ public:
+  RefusedOpen(std::u16string name, std::uint32_t code) : name_(std::move(name)), code_(code) {}
+  platform::SystemHandle createFile(const char16_t* name, std::uint32_t access, std::uint32_t share,
+                                    platform::FileCreation creation) override {
+    if (code_ != 0 && name_ == name) {
+      setLastError(code_);
+      return platform::kInvalidHandle;
+    }
+    return FaultySystem::createFile(name, access, share, creation);
+  }
+
+ private:
+  std::u16string name_;
+  std::uint32_t code_;
+};
+
+}  // namespace
+
+// A dictionary that cannot be read ends the run at once: an error box names its full path and
+// the reason, no length is asked, nothing is created or written, and the exit code is 1.
+TEST_F(WholeRun, ADictionaryThatCannotBeReadEndsTheRunWithAMessage) {
+  fs::create_directories(folder / "words" / "folder.txt");
+  const fs::path held = folder / "words" / "held.txt";
+  writeWholeFile(held, "LEX\ncat\n");
+  const platform::SystemHandle holder =
+      platform::realSystem().createFile(str(widePath(held)).c_str(), platform::kGenericRead, 0);
+  ASSERT_NE(holder, platform::kInvalidHandle);
+  const struct {
+    const char* what;
+    fs::path dictionary;
+    std::uint32_t refusal;  // every open of it fails with this code; 0: the real system answers
+    std::u16string reason;
+  } rows[] = {
+      {"a missing file", folder / "words" / "absent.txt", 0, u"There is no such file."},
+      {"a missing folder", folder / "words" / "gone" / "absent.txt", 0, u"A folder on its path does not exist."},
+      {"a folder", folder / "words" / "folder.txt", 0, u"It is a folder, not a file."},
+      {"a file held by another program", held, 0, u"Another program is using it."},
+      {"a file of another user's", dictionaryPath(), platform::kErrorAccessDenied, u"Access is denied."},
+      {"no memory for it", dictionaryPath(), platform::kErrorNotEnoughMemory, u"It is too large to fit in memory."},
+      {"a name with a wildcard", folder / "words" / "a*b.txt", 0, u"The system does not accept this name."},
+  };
+  for (const auto& row : rows) {
+    user.messages.clear();
+    user.questions = 0;
+    useDictionary(row.dictionary);
+    RefusedOpen system(str(widePath(row.dictionary)), row.refusal);
+    EXPECT_EQ(run(), 1) << row.what;
+    EXPECT_EQ(user.questions, 0) << row.what;
+    ASSERT_EQ(user.messages.size(), 1u) << row.what;
+    EXPECT_EQ(user.messages[0].style, 0x10u) << row.what;
+    EXPECT_EQ(user.messages[0].title, u"N letter words");
+    EXPECT_EQ(user.messages[0].text,
+              u"The dictionary cannot be read:\r\n" + str(widePath(row.dictionary)) + u"\r\n\r\n" + row.reason)
+        << row.what;
+    EXPECT_FALSE(fs::exists(outputFile())) << row.what;
+    expectOnlyTheOutputTouched();
+  }
+  EXPECT_FALSE(fs::exists(folder / "words" / "absent.txt")) << "the dictionary is never created";
+  EXPECT_FALSE(fs::exists(folder / "words" / "gone"));
+  EXPECT_TRUE(fs::is_directory(folder / "words" / "folder.txt"));
+  platform::realSystem().closeHandle(holder);
+}
+
+TEST_F(WholeRun, AnEmptyDictionaryHasNoWords) {
+  writeWholeFile(dictionaryPath(), "");
+  user.button = kIdNo;
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(user.messages.size(), 1u);
+  EXPECT_EQ(user.messages[0].text.substr(0, user.messages[0].text.find(u'\r')), u"0 3-letter words found !");
+}
+
+// A word list that cannot be written whole ends the run with a message naming its full path and
+// the reason, starts no editor and gives exit code 1. A file this run created is removed again;
+// one that was there before stays as it was.
+TEST_F(WholeRun, AWordListThatCannotBeWrittenEndsTheRunWithAMessage) {
+  const struct {
+    const char* what;
+    FaultySystem::Call failing;  // kCreateFile: every open of the output fails
+    int ordinal;                 // of the failing call among the calls of its kind
+    std::uint32_t code;
+    std::u16string reason;
+  } rows[] = {
+      {"a full disk at the byte-order mark", FaultySystem::kWrite, 1, platform::kErrorDiskFull, u"The disk is full."},
+      {"a full disk in the middle of the words", FaultySystem::kWrite, 2, platform::kErrorHandleDiskFull,
+       u"The disk is full."},
+      {"a cut that fails", FaultySystem::kTruncate, 1, platform::kErrorWriteProtect, u"The disk is write-protected."},
+      {"a close that fails", FaultySystem::kClose, 2, platform::kErrorDiskFull, u"The disk is full."},
+      {"a name the system refuses", FaultySystem::kCreateFile, 0, platform::kErrorInvalidName,
+       u"The system does not accept this name."},
+      {"a file held by another program", FaultySystem::kCreateFile, 0, platform::kErrorSharingViolation,
+       u"Another program is using it."},
+      {"a code without words of ours", FaultySystem::kWrite, 2, 1117, u"The system reported error 1117."},
+  };
+  for (const auto& row : rows) {
+    user.messages.clear();
+    const bool refused = row.failing == FaultySystem::kCreateFile;
+    RefusedOpen system(str(widePath(outputFile())), refused ? row.code : 0);
+    if (!refused) system.failCall(row.failing, row.code, row.ordinal);
+    EXPECT_EQ(run(), 1) << row.what;
+    ASSERT_EQ(user.messages.size(), 2u) << row.what;
+    EXPECT_EQ(user.messages[1].style, 0x10u) << row.what;
+    EXPECT_EQ(user.messages[1].text,
+              u"The word list cannot be written:\r\n" + str(widePath(outputFile())) + u"\r\n\r\n" + row.reason)
+        << row.what;
+    EXPECT_TRUE(system.commandLines.empty()) << row.what << ": no editor";
+    EXPECT_FALSE(fs::exists(outputFile())) << row.what << ": no list cut short";
+    expectOnlyTheOutputTouched();
+  }
+}
+
+TEST_F(WholeRun, AnEarlierOutputThatCannotBeReplacedStaysAsItWas) {
+  fs::create_directories(outputFile("4_letter_wordsX19.txt"));
+  writeWholeFile(outputFile(), "an earlier list");
+  const struct {
+    const char* what;
+    std::int32_t length;
+    std::u16string reason;
+  } rows[] = {
+      // Neither deleted nor opened for writing: the open falls back to reading, the write fails.
+      {"a read-only earlier output", 3, u"Access is denied."},
+      {"a folder in the output's place", 4, u"It is a folder, not a file."},
+  };
+  for (const auto& row : rows) {
+    user.messages.clear();
+    user.answer = row.length == 3 ? u"3" : u"4";
+    const fs::path output = outputFile(row.length == 3 ? "3_letter_wordsX19.txt" : "4_letter_wordsX19.txt");
+    FaultySystem system;
+    if (row.length == 3) {
+      system.failCall(FaultySystem::kDelete, platform::kErrorAccessDenied);
+      system.failCall(FaultySystem::kCreateFile, platform::kErrorAccessDenied, 2);
+    }
+    EXPECT_EQ(run(), 1) << row.what;
+    ASSERT_EQ(user.messages.size(), 2u) << row.what;
+    EXPECT_EQ(user.messages[1].text,
+              u"The word list cannot be written:\r\n" + str(widePath(output)) + u"\r\n\r\n" + row.reason)
+        << row.what;
+    EXPECT_TRUE(system.commandLines.empty()) << row.what;
+  }
+  EXPECT_EQ(readWholeFile(outputFile()), "an earlier list");
+  EXPECT_TRUE(fs::is_directory(outputFile("4_letter_wordsX19.txt")));
+}
+
+TEST_F(WholeRun, AProgramFolderThatIsGoneIsNamedInTheMessage) {
+  const WideText gone = widePath(folder / "gone" / "nletter");
+  overrideProgramPathForTesting(&gone);
+  EXPECT_EQ(run(), 1);
+  ASSERT_EQ(user.messages.size(), 2u);
+  EXPECT_EQ(user.messages[1].text, u"The word list cannot be written:\r\n" +
+                                       str(widePath(folder / "gone" / "3_letter_wordsX19.txt")) +
+                                       u"\r\n\r\nA folder on its path does not exist.");
+  EXPECT_FALSE(fs::exists(folder / "gone"));
 }
 
 #ifndef _WIN32

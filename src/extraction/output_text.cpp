@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "command_line/program_location.h"
+#include "platform/platform.h"
 #include "runtime/runtime_errors.h"
 #include "text/number_formatting.h"
 #include "text/random_numbers.h"
@@ -102,13 +103,24 @@ ByteText dictionaryTag(const WideText& dictionaryPath) {
   const WideText fullStop = wideText(u".");
   const std::int32_t stop = findText(dictionaryPath, fullStop, -1);
   const WideText stem = stop == 0 ? dictionaryPath : sliceText(dictionaryPath, 1, stop - 1);
-  const ByteText narrowed = narrowAnsi(stem);
+  // The tag comes from the file's name alone: of a short name (C:\x\ab.txt) it must not take a
+  // separator and a folder's letters, which would put the output into another folder. Taking
+  // the tail of the name's own bytes keeps every other tag as it was, and finds the separator
+  // among characters, not bytes, where a double-byte code page has '\' as a trail byte.
+  std::size_t nameStart = stem.size();
+  while (nameStart > 0 && !platform::isFolderSeparator(stem[nameStart - 1])) --nameStart;
+  const std::size_t nameLength = stem.size() - nameStart;
+  const WideText name = nameStart == 0 ? stem
+                                       : sliceText(stem, static_cast<std::int32_t>(nameStart + 1),
+                                                   static_cast<std::int32_t>(nameLength));
+  const ByteText narrowed = narrowAnsi(name);
   ByteText tag = tailText(narrowed, 3);
   // Out of memory, any of these steps gives an empty text, and the tag would silently be
   // another one, naming another file. A question mark names no file at all: nothing is
   // deleted or written, as for a tag the code page cannot hold.
   const bool lost = fullStop.empty() || (stop > 0 && stem.size() != static_cast<std::size_t>(stop - 1)) ||
-                    (!stem.empty() && narrowed.empty()) || (!narrowed.empty() && tag.empty());
+                    name.size() != nameLength || (!name.empty() && narrowed.empty()) ||
+                    (!narrowed.empty() && tag.empty());
   return lost ? byteText("?") : tag;
 }
 

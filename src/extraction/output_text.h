@@ -20,7 +20,8 @@ WideText joinTexts(const WordList& words, const WideText& separator);
 ByteText encodeJoinedWords(const WordList& words);
 
 // The last 3 bytes, in the ANSI code page, of the dictionary path before its last full stop;
-// a path without any full stop gives the last 3 bytes of the whole path.
+// a path without any full stop gives the last 3 bytes of the whole path. Only what follows the
+// last folder separator counts: C:\x\ab.txt gives "ab", C:\x\.txt the empty tag.
 ByteText dictionaryTag(const WideText& dictionaryPath);
 
 // The program folder, then the decimal text of n, "_letter_words", the tag and ".txt".

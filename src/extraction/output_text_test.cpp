@@ -125,15 +125,17 @@ TEST(DictionaryTag, LastThreeBytesBeforeTheLastFullStop) {
     return W(text);
   };
   const auto tag = [&](std::u16string text) { return str(dictionaryTag(path(text))); };
-  const std::string sep(1, static_cast<char>(s));
   EXPECT_EQ(tag(u"C:\\Words\\LEX19.txt"), "X19");
   EXPECT_EQ(tag(u"D:\\abc6.txt"), "bc6");
   EXPECT_EQ(tag(u"C:\\a.b\\xyz.txt"), "xyz");
-  EXPECT_EQ(tag(u"C:\\x\\ab.txt"), sep + "ab");
-  EXPECT_EQ(tag(u"C:\\my.dicts\\words"), sep + "my");
-  // The stem of this one is "C:\x\" (all before the full stop), so its last 3 bytes end
-  // with the separator.
-  EXPECT_EQ(tag(u"C:\\x\\.txt"), sep + "x" + sep);
+  // A tag never reaches into the folder: of a short name only the name is kept.
+  EXPECT_EQ(tag(u"C:\\x\\ab.txt"), "ab");
+  EXPECT_EQ(tag(u"C:\\my.dicts\\words"), "my");
+  EXPECT_EQ(tag(u"C:\\x\\.txt"), "") << "the stem is the folder itself";
+  EXPECT_EQ(tag(u"\\a.txt"), "a");
+  // Either slash separates folders on Windows; a backslash is a letter of a Linux name.
+  EXPECT_EQ(str(dictionaryTag(W(u"x/ab.txt"))), "ab");
+  EXPECT_EQ(str(dictionaryTag(W(u"x\\ab.txt"))), platform::isFolderSeparator(u'\\') ? "ab" : "\\ab");
   EXPECT_EQ(tag(u"words"), "rds") << "no full stop: the whole path";
   EXPECT_EQ(tag(u"ab"), "ab");
   EXPECT_EQ(tag(u""), "");

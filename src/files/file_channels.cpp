@@ -17,6 +17,7 @@ struct Channel {
   TransferMode mode;
   OwnedHandle handle;
   platform::FileKind kind = platform::FileKind::other;
+  bool created = false;  // the open made the file
   Channel* older = nullptr;
 };
 
@@ -105,27 +106,46 @@ void openFile(FileNumber number, const WideText& name, const OpenRequest& reques
   platform::SystemInterface& system = platform::currentSystem();
   std::uint32_t access = request.access;
   // Success is judged by the handle alone: opening an existing file leaves a last error.
-  auto opened = guardedSystemCall([&] { return system.createFile(zeroTerminated, access, request.shareMode); });
+  const auto create = [&] {
+    return guardedSystemCall(
+        [&] { return system.createFile(zeroTerminated, access, request.shareMode, request.creation); });
+  };
+  auto opened = create();
   if (opened.result == platform::kInvalidHandle && request.readOnlyFallback &&
       (access & platform::kGenericWrite)) {
     access &= ~platform::kGenericWrite;
-    opened = guardedSystemCall([&] { return system.createFile(zeroTerminated, access, request.shareMode); });
+    opened = create();
   }
   ErrorNumber failure = kNoError;
+  std::uint32_t failureCode = 0;
   if (opened.result == platform::kInvalidHandle) {
     failure = opened.code ? opened.error : kErrorUnspecified;
+    failureCode = opened.code;
   } else {
     channel->handle = OwnedHandle(opened.result);
+    // An open that may create reports a file that was already there; one that made it does not.
+    channel->created = request.creation == platform::kOpenAlways && opened.code != platform::kErrorAlreadyExists;
     const platform::SystemHandle handle = channel->handle.get();
     channel->kind = guardedSystemCall([&] { return system.fileType(handle); }).result;
     const auto moved = guardedSystemCall([&] { return system.seekToStart(handle); });
-    if (moved.failed) failure = moved.error;
+    if (moved.failed) {
+      failure = moved.error;
+      failureCode = moved.code;
+    }
   }
   if (failure != kNoError) {
+    const bool created = channel->created;
     remove(channel);
     release(channel);
-    recordError(failure);
+    // An open that fails has not happened: a file it made on the way goes again.
+    if (created) guardedSystemCall([&] { return system.deleteFile(zeroTerminated); });
+    recordError(failure, failureCode);
   }
+}
+
+bool createdByOpen(FileNumber number) {
+  const Channel* channel = find(number);
+  return channel && channel->created;
 }
 
 std::uint64_t fileLength(FileNumber number) {
@@ -138,7 +158,7 @@ std::uint64_t fileLength(FileNumber number) {
   platform::SystemInterface& system = platform::currentSystem();
   const auto size = guardedSystemCall([&] { return system.fileSize(channel->handle.get()); });
   if (size.failed) {
-    recordError(size.error);
+    recordError(size.error, size.code);
     return 0;
   }
   return size.result;
@@ -170,7 +190,7 @@ ByteText readBytes(FileNumber number, std::uint64_t count) {
   const auto read = guardedSystemCall(
       [&] { return system.readFile(channel->handle.get(), bytes.data(), bytes.size(), &done); });
   if (read.failed) {
-    recordError(read.error);
+    recordError(read.error, read.code);
     return {};
   }
   if (done == 0) return {};
@@ -193,7 +213,11 @@ void writeBytes(FileNumber number, const ByteText& data) {
   std::size_t done = 0;
   const auto written = guardedSystemCall(
       [&] { return system.writeFile(channel->handle.get(), data.data(), data.size(), &done); });
-  if (written.failed) recordError(written.error);
+  if (written.failed) {
+    recordError(written.error, written.code);
+  } else if (done < data.size()) {
+    recordError(kErrorDiskFull, platform::kErrorDiskFull);
+  }
 }
 
 void cutFileHere(FileNumber number) {
@@ -205,7 +229,7 @@ void cutFileHere(FileNumber number) {
   if (channel->kind != platform::FileKind::disk) return;
   platform::SystemInterface& system = platform::currentSystem();
   const auto cut = guardedSystemCall([&] { return system.truncateFile(channel->handle.get()); });
-  if (cut.failed) recordError(cut.error);
+  if (cut.failed) recordError(cut.error, cut.code);
 }
 
 void closeFile(FileNumber number) {
@@ -214,7 +238,7 @@ void closeFile(FileNumber number) {
   remove(channel);
   const auto closed = channel->handle.close();
   release(channel);
-  if (closed.failed) recordError(closed.error);
+  if (closed.failed) recordError(closed.error, closed.code);
 }
 
 bool isFileOpenForTesting(FileNumber number) { return find(number) != nullptr; }

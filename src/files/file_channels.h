@@ -17,6 +17,7 @@ struct OpenRequest {
   std::uint32_t access = platform::kGenericRead | platform::kGenericWrite;
   std::uint32_t shareMode = 0;  // no other open of the file while the channel is open
   bool readOnlyFallback = true;  // retry with read access alone when write access is refused
+  platform::FileCreation creation = platform::kOpenAlways;  // or fail when there is no such file
 };
 
 // The longest name openFile accepts, in UTF-16 units.
@@ -28,15 +29,19 @@ bool holdsWildcard(const WideText& name);
 
 // A number no open channel uses, from a counter that runs 1 to 32767 and wraps.
 FileNumber nextFreeFileNumber();
-// Opens or creates the file. Errors: 64 for an empty name, one with '*' or '?', or one longer
+// Opens the file, or creates it as the request says. Errors: 64 for an empty name, one with '*' or '?', or one longer
 // than 255 units (nothing is opened: a cut name would name another file); 52 for a negative
 // number; 55 for a number already open; 7 without memory; the translated system error.
 void openFile(FileNumber number, const WideText& name, const OpenRequest& request = {});
+// Whether the open of the channel created its file: nothing was there under its name before.
+bool createdByOpen(FileNumber number);
 // The length in bytes; 0 for a device or pipe, and after a failure.
 std::uint64_t fileLength(FileNumber number);
 // Up to `count` bytes from the file pointer on; fewer at the end of the file. A count that
 // cannot be held in memory records 7 and gives the empty text.
 ByteText readBytes(FileNumber number, std::uint64_t count);
+// Writes the whole text at the file pointer. A write that moves fewer bytes without a failure of
+// its own is taken for a full disk: the caller must not believe the bytes are there.
 void writeBytes(FileNumber number, const ByteText& data);
 // Cuts the file at the file pointer, so that nothing of an older, longer content stays
 // behind what was just written.

@@ -264,3 +264,77 @@ TEST_F(FileChannels, FaultsThatCannotBeMadeForReal) {
     closeFile(again);
   }
 }
+
+TEST_F(FileChannels, AnOpenOfExistingFilesNeverCreatesOne) {
+  writeWholeFile(folder / "there", "x");
+  OpenRequest existing;
+  existing.creation = platform::kOpenExisting;
+  const struct {
+    fs::path path;
+    ErrorNumber error;
+    std::uint32_t systemCode;
+  } rows[] = {
+      {folder / "there", kNoError, 0},
+      {folder / "absent", 53, platform::kErrorFileNotFound},
+      {folder / "gone" / "absent", 76, platform::kErrorPathNotFound},
+  };
+  for (const auto& row : rows) {
+    clearErrorState();
+    FailureWatch watch;
+    const FileNumber number = nextFreeFileNumber();
+    openFile(number, widePath(row.path), existing);
+    EXPECT_EQ(watch.first().number, row.error) << row.path;
+    EXPECT_EQ(watch.first().systemCode, row.systemCode) << row.path << ": the system's own code is kept";
+    EXPECT_EQ(isFileOpenForTesting(number), row.error == kNoError) << row.path;
+    EXPECT_FALSE(createdByOpen(number)) << row.path;
+    closeFile(number);
+  }
+  EXPECT_FALSE(fs::exists(folder / "absent"));
+  EXPECT_FALSE(fs::exists(folder / "gone"));
+}
+
+TEST_F(FileChannels, AnOpenTellsWhetherItMadeTheFile) {
+  writeWholeFile(folder / "there", "x");
+  const FileNumber made = open(folder / "new");
+  const FileNumber found = open(folder / "there");
+  EXPECT_TRUE(createdByOpen(made));
+  EXPECT_FALSE(createdByOpen(found));
+  closeFile(made);
+  EXPECT_FALSE(createdByOpen(made)) << "a closed number has no file";
+  closeFile(found);
+}
+
+TEST_F(FileChannels, AFailedOpenTakesBackTheFileItMade) {
+  writeWholeFile(folder / "there", "old");
+  FaultySystem system;
+  system.failCall(FaultySystem::kSeek, platform::kErrorGenFailure);
+  const FileNumber made = open(folder / "new");
+  EXPECT_FALSE(isFileOpenForTesting(made));
+  EXPECT_FALSE(fs::exists(folder / "new"));
+  system.failCall(FaultySystem::kSeek, platform::kErrorGenFailure, 2);
+  const FileNumber found = open(folder / "there");
+  EXPECT_FALSE(isFileOpenForTesting(found));
+  EXPECT_EQ(readWholeFile(folder / "there"), "old") << "a file that was there stays";
+}
+
+namespace {
+
+// A disk that takes only part of each write and reports no failure.
+class ShortWrites : public FaultySystem {
+ public:
+  bool writeFile(platform::SystemHandle file, const void* data, std::size_t count, std::size_t* done) override {
+    return FaultySystem::writeFile(file, data, count / 2, done);
+  }
+};
+
+}  // namespace
+
+TEST_F(FileChannels, AWriteThatMovesFewerBytesIsAFullDisk) {
+  ShortWrites system;
+  const FileNumber number = open(folder / "out");
+  FailureWatch watch;
+  writeBytes(number, B("abcdefgh"));
+  EXPECT_EQ(watch.first().number, 61);
+  EXPECT_EQ(watch.first().systemCode, platform::kErrorDiskFull);
+  closeFile(number);
+}

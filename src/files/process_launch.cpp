@@ -23,7 +23,7 @@ std::int32_t launchProgram(const WideText& command, std::uint16_t show, LaunchWa
   const auto launched = guardedSystemCall([&] { return system.createProcess(line, show, inheritHandles, &started); });
   releaseMemory(line);
   if (!launched.result) {
-    if (launched.failed) recordError(launched.error);
+    if (launched.failed) recordError(launched.error, launched.code);
     return 0;
   }
   std::uint32_t result = started.processId;

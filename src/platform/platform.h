@@ -18,7 +18,8 @@ namespace platform {
 using SystemHandle = std::intptr_t;
 inline constexpr SystemHandle kInvalidHandle = -1;
 
-// Windows system error codes that the POSIX rendering produces and the tests use.
+// Windows system error codes that the POSIX rendering produces, the tests use and the
+// messages explain.
 enum SystemError : std::uint32_t {
   kErrorSuccess = 0,
   kErrorInvalidFunction = 1,
@@ -31,13 +32,17 @@ enum SystemError : std::uint32_t {
   kErrorNotEnoughMemory = 8,
   kErrorInvalidBlock = 9,
   kErrorBadEnvironment = 10,
+  kErrorOutOfMemory = 14,
   kErrorWriteProtect = 19,
   kErrorGenFailure = 31,
   kErrorSharingViolation = 32,
+  kErrorLockViolation = 33,
+  kErrorHandleEof = 38,
   kErrorHandleDiskFull = 39,
   kErrorInvalidParameter = 87,
   kErrorDiskFull = 112,
   kErrorInvalidName = 123,
+  kErrorBadPathname = 161,
   kErrorAlreadyExists = 183,
   kErrorBadExeFormat = 193,
   kErrorFilenameTooLong = 206,
@@ -46,6 +51,9 @@ enum SystemError : std::uint32_t {
 // Access rights and sharing flags, with the Windows values.
 inline constexpr std::uint32_t kGenericRead = 0x80000000u;
 inline constexpr std::uint32_t kGenericWrite = 0x40000000u;
+
+// What an open does when the name names no file, with the Windows values: fail, or create it.
+enum FileCreation : std::uint32_t { kOpenExisting = 3, kOpenAlways = 4 };
 
 // The error mode a guarded call runs under: no critical-error box, no missing-file box.
 inline constexpr std::uint32_t kQuietErrorMode = 0x8001u;
@@ -80,11 +88,13 @@ class SystemInterface {
   virtual void setLastError(std::uint32_t code) = 0;
   virtual std::uint32_t setErrorMode(std::uint32_t mode) = 0;
 
-  // Opens or creates the zero-terminated name (open-or-create, normal attributes, a handle
-  // that children may inherit). Returns kInvalidHandle on failure. Opening an existing file
-  // leaves kErrorAlreadyExists as the last error, as the Windows call does.
-  virtual SystemHandle createFile(const char16_t* name, std::uint32_t access,
-                                  std::uint32_t shareMode) = 0;
+  // Opens the zero-terminated name (normal attributes, a handle that children may inherit);
+  // kOpenAlways creates a missing file, kOpenExisting fails with kErrorFileNotFound (or
+  // kErrorPathNotFound for a missing folder). Returns kInvalidHandle on failure. Opening an
+  // existing file with kOpenAlways leaves kErrorAlreadyExists as the last error, as the
+  // Windows call does.
+  virtual SystemHandle createFile(const char16_t* name, std::uint32_t access, std::uint32_t shareMode,
+                                  FileCreation creation = kOpenAlways) = 0;
   virtual FileKind fileType(SystemHandle file) = 0;
   // Moves the file pointer to byte 0; false on failure.
   virtual bool seekToStart(SystemHandle file) = 0;
@@ -141,6 +151,22 @@ inline constexpr bool endsFolderPart(char16_t c) { return c == u'\\' || c == u':
 inline constexpr char16_t kPathSeparator = u'/';
 inline constexpr bool endsFolderPart(char16_t c) { return c == u'/'; }
 #endif
+
+// Whether a character separates folders in a path (Windows takes either slash).
+#ifdef _WIN32
+inline constexpr bool isFolderSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+#else
+inline constexpr bool isFolderSeparator(char16_t c) { return c == u'/'; }
+#endif
+
+// The absolute path of a zero-terminated name, as GetFullPathNameW gives it (on POSIX: the
+// current folder joined with a relative name; links are not followed). Returns the units
+// written (without the terminator) into a buffer of `capacity` units, or the capacity needed,
+// terminator included, when it does not fit; 0 on failure.
+std::size_t fullPathName(const char16_t* name, char16_t* buffer, std::size_t capacity);
+
+// Whether the zero-terminated name names an existing folder.
+bool namesFolder(const char16_t* name);
 
 // A block of `bytes` that the caller fills at once, backed by the system in one go where it
 // can be (sparing one page fault per page); nullptr when refused. Released with std::free.

@@ -27,6 +27,15 @@ namespace {
 using posix::failWith;
 using posix::failWithErrno;
 
+// Whether the folder a path names its file in exists: a missing name in it is a missing file,
+// not a missing folder.
+bool folderOfExists(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat info;
+  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // A handle opened without write access refuses writes with access denied, as on Windows.
 bool refusesWrites(int fd) {
   const int flags = fcntl(fd, F_GETFL);
@@ -48,8 +57,8 @@ class PosixSystem final : public SystemInterface {
     return previous;
   }
 
-  SystemHandle createFile(const char16_t* name, std::uint32_t access,
-                          std::uint32_t shareMode) override try {
+  SystemHandle createFile(const char16_t* name, std::uint32_t access, std::uint32_t shareMode,
+                          FileCreation creation) override try {
     const std::string path = utf8::encodeSystemName(name);
     const bool wantsWrite = (access & kGenericWrite) != 0;
     const bool wantsRead = (access & kGenericRead) != 0;
@@ -61,11 +70,14 @@ class PosixSystem final : public SystemInterface {
       failWith(kErrorAccessDenied);
       return kInvalidHandle;
     }
-    int flags = O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // a FIFO must not block the open
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // a FIFO must not block the open
+    if (creation == kOpenAlways) flags |= O_CREAT;
     flags |= wantsWrite ? (wantsRead ? O_RDWR : O_WRONLY) : O_RDONLY;
     const int fd = open(path.c_str(), flags, 0666);
     if (fd < 0) {
-      failWithErrno(errno, /*missingIsFolder=*/true);
+      const int error = errno;
+      // Where the open would have created the file, only a folder can be missing.
+      failWithErrno(error, creation == kOpenAlways || (error == ENOENT && !folderOfExists(path)));
       return kInvalidHandle;
     }
     struct stat info;
@@ -85,7 +97,7 @@ class PosixSystem final : public SystemInterface {
       failWithErrno(error == EWOULDBLOCK ? EWOULDBLOCK : error);
       return kInvalidHandle;
     }
-    if (existed) failWith(kErrorAlreadyExists);
+    if (existed && creation == kOpenAlways) failWith(kErrorAlreadyExists);
     return fd;
   } catch (const std::bad_alloc&) {
     failWith(kErrorNotEnoughMemory);

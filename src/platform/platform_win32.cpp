@@ -28,12 +28,14 @@ class WindowsSystem final : public SystemInterface {
   void setLastError(std::uint32_t code) override { SetLastError(code); }
   std::uint32_t setErrorMode(std::uint32_t mode) override { return SetErrorMode(mode); }
 
-  SystemHandle createFile(const char16_t* name, std::uint32_t access, std::uint32_t shareMode) override {
+  SystemHandle createFile(const char16_t* name, std::uint32_t access, std::uint32_t shareMode,
+                          FileCreation creation) override {
+    static_assert(kOpenExisting == OPEN_EXISTING && kOpenAlways == OPEN_ALWAYS);
     SECURITY_ATTRIBUTES security{};
     security.nLength = sizeof(security);
     security.bInheritHandle = TRUE;
     const HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(name), access, shareMode, &security,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    creation, FILE_ATTRIBUTE_NORMAL, nullptr);
     return file == INVALID_HANDLE_VALUE ? kInvalidHandle : fromHandle(file);
   }
 

@@ -2,8 +2,10 @@
 // layer includes this (its own tests aside).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -47,5 +49,20 @@ bool exitCodeOfProcess(SystemHandle process, std::uint32_t* code);
 // Closes a process or thread handle, forgetting what was kept for it; false for any other
 // handle, which is then left to the caller.
 bool closeProcessHandle(SystemHandle handle);
+
+// --- The ANSI code page (code_page_posix.cpp) ----------------------------------------------
+
+// The code page Windows gives the language of a locale name ("pl_PL.UTF-8": 1250); 1252 for
+// "C", "POSIX", an unknown language and no name at all.
+unsigned codePageOfLocale(const char* locale);
+// The code page of the first of LC_ALL, LC_CTYPE and LANG that is set and not empty.
+unsigned codePageOfEnvironment();
+// The names iconv may know a Windows code page by, the likeliest first.
+std::vector<std::string> iconvNamesOf(unsigned codePage);
+// ansiToWide and wideToAnsi through a given code page.
+std::size_t ansiToWideIn(unsigned codePage, const std::uint8_t* bytes, std::size_t count, char16_t* out,
+                         std::size_t capacity);
+std::size_t wideToAnsiIn(unsigned codePage, const char16_t* units, std::size_t count, std::uint8_t* out,
+                         std::size_t capacity);
 
 }  // namespace platform::posix

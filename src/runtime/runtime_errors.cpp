@@ -19,14 +19,24 @@ SpinLock guardedCallLock;
 // Only tests read these counts; a run never does.
 thread_local unsigned recordedCounts[256];
 
+// The innermost live watch of the thread.
+thread_local FailureWatch* innermostWatch = nullptr;
+
 }  // namespace
 
-void recordError(ErrorNumber number) {
+void recordError(ErrorNumber number, std::uint32_t systemCode) {
   if (number == kNoError) number = kErrorUnspecified;
   runtimeRecord().errorState = number;
   ++recordedCounts[number];
+  for (FailureWatch* watch = innermostWatch; watch; watch = watch->outer_) {
+    if (!watch->first_) watch->first_ = {number, systemCode};
+  }
   if (number >= kFirstFatalError) platform::exitProcess(kFatalExitCode);
 }
+
+FailureWatch::FailureWatch() : outer_(innermostWatch) { innermostWatch = this; }
+
+FailureWatch::~FailureWatch() { innermostWatch = outer_; }
 
 ErrorNumber currentErrorState() { return runtimeRecord().errorState; }
 

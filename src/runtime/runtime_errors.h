@@ -30,8 +30,35 @@ inline constexpr ErrorNumber kErrorBadFileName = 64;
 inline constexpr ErrorNumber kErrorPathFileAccess = 75;
 
 // Records a failure as the error state of the running procedure. 0 is stored as 51. A fatal
-// number ends the process with exit code 255 and does not return.
-void recordError(ErrorNumber number);
+// number ends the process with exit code 255 and does not return. `systemCode` is the Windows
+// system error code the number was translated from, where there is one.
+void recordError(ErrorNumber number, std::uint32_t systemCode = 0);
+
+// One recorded failure: its number and the system code behind it (0 when the program found the
+// failure itself: no memory, a name it refuses).
+struct Failure {
+  ErrorNumber number = kNoError;
+  std::uint32_t systemCode = 0;
+  explicit operator bool() const { return number != kNoError; }
+};
+
+// Keeps the first failure recorded on this thread while it lives, for a step whose failure the
+// user is told about: the first failure is the cause, the later ones (a read on a channel that
+// never opened) only its consequences. Watches may nest; each sees what is recorded inside it.
+class FailureWatch {
+ public:
+  FailureWatch();
+  ~FailureWatch();
+  FailureWatch(const FailureWatch&) = delete;
+  FailureWatch& operator=(const FailureWatch&) = delete;
+  // The first failure recorded since the watch began; false when there was none.
+  const Failure& first() const { return first_; }
+
+ private:
+  friend void recordError(ErrorNumber, std::uint32_t);
+  Failure first_;
+  FailureWatch* outer_;
+};
 
 // The error state of the running procedure; nothing in the program reads it, tests do.
 ErrorNumber currentErrorState();

@@ -55,7 +55,10 @@ class LastErrorSystem : public platform::SystemInterface {
     modesSeen.push_back(m);
     return previous;
   }
-  platform::SystemHandle createFile(const char16_t*, std::uint32_t, std::uint32_t) override { return 0; }
+  platform::SystemHandle createFile(const char16_t*, std::uint32_t, std::uint32_t,
+                                    platform::FileCreation) override {
+    return 0;
+  }
   platform::FileKind fileType(platform::SystemHandle) override { return platform::FileKind::disk; }
   bool seekToStart(platform::SystemHandle) override { return true; }
   std::uint64_t fileSize(platform::SystemHandle) override { return 0; }
@@ -120,4 +123,29 @@ TEST_F(GuardedSystemCall, KeepsTheProgramControlWordWhateverTheCallDoes) {
   });
   EXPECT_EQ(wordDuringCall & 0x0F3F, 0x033F) << "the call runs with the default settings";
   EXPECT_EQ(platform::x87ControlWord() & platform::kControlWordBits, platform::kProgramControlWord);
+}
+
+TEST(FailureWatch, KeepsTheFirstFailureRecordedWhileItLives) {
+  clearErrorState();
+  recordError(70, 5);  // before any watch: seen by none
+  FailureWatch outer;
+  EXPECT_FALSE(outer.first());
+  recordError(76, platform::kErrorPathNotFound);
+  {
+    FailureWatch inner;
+    EXPECT_FALSE(inner.first()) << "a new watch starts clean";
+    recordError(kErrorBadFileNumber);
+    recordError(70, platform::kErrorSharingViolation);
+    EXPECT_EQ(inner.first().number, kErrorBadFileNumber);
+    EXPECT_EQ(inner.first().systemCode, 0u);
+  }
+  // The cause stays first; the consequences recorded after it change nothing.
+  EXPECT_EQ(outer.first().number, 76);
+  EXPECT_EQ(outer.first().systemCode, platform::kErrorPathNotFound);
+  {
+    FailureWatch later;
+    recordError(0);
+    EXPECT_EQ(later.first().number, kErrorUnspecified) << "0 is recorded as 51";
+  }
+  clearErrorState();
 }
