@@ -39,6 +39,15 @@ double dialogScale(Display* display) {
   return screenScale(XGetDefault(display, "Xft", "dpi"), std::getenv("GDK_SCALE"));
 }
 
+// A closed window leaves the screen only once the X server has heard of it. What comes after
+// a box may block for long (the wait for the editor), and the box would stay on the screen,
+// dead, all that time.
+template <typename Answer>
+Answer afterWindowGone(Display* display, Answer answer) {
+  XSync(display, False);
+  return answer;
+}
+
 }  // namespace
 
 void setDialogModule(void*) {}
@@ -53,7 +62,7 @@ WideText askText(const WideText& prompt, const WideText& title, const WideText& 
   const std::size_t used = describeInputBox(block, prompt, title, defaultAnswer);
   DialogLayout layout;
   if (!readDialogDescription(block, used, layout)) return {};
-  return askTextInWindow(display, layout, x, y, dialogScale(display));
+  return afterWindowGone(display, askTextInWindow(display, layout, x, y, dialogScale(display)));
 }
 
 std::int32_t showMessage(const WideText& text, std::uint32_t style, const WideText& title) {
@@ -62,5 +71,5 @@ std::int32_t showMessage(const WideText& text, std::uint32_t style, const WideTe
   platform::FloatStateKeeper keeper;
   Display* display = dialogDisplay();
   if (!display) return showMessageOnTerminal(text, style, title, stdin, stderr);
-  return showMessageInWindow(display, text, style, title, dialogScale(display));
+  return afterWindowGone(display, showMessageInWindow(display, text, style, title, dialogScale(display)));
 }
