@@ -96,6 +96,7 @@ package_linux() {
   sed "s/@VERSION@/$version/g" packaging/linux/README.txt >"$stage/README.txt"
   cp LICENSE "$stage/LICENSE.txt"
   notices linux >"$stage/THIRD-PARTY-NOTICES.txt"
+  rm -f dist/nletter-*-linux-x86_64.tar.gz  # an older version's
   tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" -C "$work/stage" -cf - "$name" |
     gzip -n -9 >"dist/$name.tar.gz"
   echo "dist/$name.tar.gz"
@@ -116,7 +117,7 @@ package_windows() {  # package_windows ARCH BUILD_FOLDER TOOLCHAIN
   sed "s/@VERSION@/$version/g" packaging/windows/README.txt | crlf >"$stage/README.txt"
   crlf <LICENSE >"$stage/LICENSE.txt"
   notices windows | crlf >"$stage/THIRD-PARTY-NOTICES.txt"
-  rm -f "dist/$name.zip"
+  rm -f dist/nletter-*-windows-"$arch".zip  # an older version's
   (cd "$work/stage" &&
     cmake -E tar cf "$root/dist/$name.zip" --format=zip --mtime="$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S UTC')" "$name")
   echo "dist/$name.zip"
