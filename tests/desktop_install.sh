@@ -104,6 +104,10 @@ as_user sh "$app/install.sh" --uninstall --remove-word-lists >/dev/null 2>&1
 same "uninstall with the word lists: exit code" "$?" 0
 same "uninstall with the word lists: nothing left but the desktop folder" \
   "$(cd "$home" && find . -mindepth 1 | sort | tr '\n' ' ')" "./Desktop "
+# Never used, so no word list: a plain uninstall leaves nothing.
+as_user sh "$unpacked/install.sh" >/dev/null 2>&1 && as_user sh "$app/install.sh" --uninstall >/dev/null 2>&1
+same "install, then uninstall: nothing left but the desktop folder" \
+  "$(cd "$home" && find . -mindepth 1 | sort | tr '\n' ' ')" "./Desktop "
 
 # --- Windows: the zips --------------------------------------------------------------------------
 for arch in x86_64 x86; do
