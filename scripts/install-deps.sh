@@ -1,20 +1,41 @@
 #!/usr/bin/env bash
-# Installs what the builds and tests need. Quick when everything is already present:
-# apt-get is only called for packages dpkg does not know as installed.
-#   scripts/install-deps.sh [--with-editor]   (--with-editor adds the SciTE text editor)
+# Installs the Debian packages nletter needs. Quick when everything is already present: apt-get
+# is only called for packages dpkg does not list as installed.
+#   scripts/install-deps.sh             everything: building, running, testing, packaging
+#   scripts/install-deps.sh --desktop   only building and running the Linux program
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
+# Building and running on Linux: the compiler and build tools, FLTK and the X libraries it is
+# linked with, and the editor the word list opens in.
+desktop=(
+  cmake ninja-build g++
   libfltk1.3-dev libx11-dev libxcursor-dev libxinerama-dev libxfixes-dev libxext-dev
-  libxft-dev libfontconfig1-dev libxrender-dev xvfb xdotool imagemagick time
+  libxft-dev libfontconfig1-dev libxrender-dev
+  scite
+)
+# Testing and packaging: unit tests, sanitizers, fuzzing and benchmarks; the Windows builds
+# and Wine; the virtual display with its key presses, screenshots and resources; the icon
+# tools; the launcher's validator.
+tests=(
+  clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
+  xvfb xdotool x11-xserver-utils imagemagick librsvg2-bin desktop-file-utils time
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
 )
-[ "${1:-}" = "--with-editor" ] && packages+=(scite)
+
+packages=("${desktop[@]}")
+case "${1:-}" in
+  --desktop) ;;
+  "") packages+=("${tests[@]}") ;;
+  *)
+    echo "usage: $0 [--desktop]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  # A removed package whose settings remain is known to dpkg too: only "installed" counts.
+  [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
@@ -25,5 +46,7 @@ echo "installing: ${missing[*]}" >&2
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# apt may be busy with another install for a while: wait for its lock rather than fail.
+apt_options=(-o DPkg::Lock::Timeout=600)
+"${sudo_cmd[@]}" apt-get "${apt_options[@]}" update -qq
+"${sudo_cmd[@]}" apt-get "${apt_options[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds nletter for Linux and runs it on the sample dictionary, as a user dropping it on the
 # program's icon would. With a display the questions are windows; without one they are asked
-# here on the terminal. The word list is written beside the program, in build/linux/.
+# here on the terminal. The word list is written beside the program, in build/run/, and opens
+# in SciTE. Installs only what building and running need (compiler, CMake, Ninja, FLTK, SciTE),
+# so the build is the program alone, in a folder of its own: the tests' builds need more.
 #   scripts/run.sh [DICTIONARY]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-scripts/install-deps.sh --with-editor
-cmake -S . -B build/linux -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build/linux nletter >/dev/null
+scripts/install-deps.sh --desktop
+cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNLETTER_TESTS=OFF >/dev/null
+ninja -C build/run nletter >/dev/null
 dictionary=${1:-$root/examples/words.txt}
-exec build/linux/nletter "$dictionary"
+exec build/run/nletter "$dictionary"

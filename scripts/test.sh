@@ -130,6 +130,19 @@ if [ -n "$tree_before" ]; then
   fi
 fi
 
+# --- Desktop: packages, user install, screen scales ------------------------------------------
+# (begin of the desktop block)
+if scripts/package.sh >build/package.log 2>&1; then
+  note "packages" "$(cd dist && ls | tr '\n' ' ')"
+  run_script "packages: install, uninstall, resources" tests/desktop_install.sh dist
+else
+  fail "packages" "build/package.log"
+fi
+if [ -x build/linux/nletter ]; then
+  run_script "windows at 96 and 192 dpi (Linux, Wine)" tests/gui_scale.sh build/linux build/win64
+fi
+# (end of the desktop block)
+
 echo
 echo "Summary"
 printf '  %s\n' "${summary[@]}"

@@ -32,14 +32,16 @@ bytes_of() { od -An -tx1 -v "$1" | tr -d ' \n'; }
 
 xvfb_pid=
 
-# Starts Xvfb on the first free display number in FIRST..LAST and waits until it answers.
-start_display() {  # start_display FIRST LAST
+# Starts Xvfb on the first free display number in FIRST..LAST and waits until it answers. The
+# screen is 1280x800 unless SIZE says otherwise. It keeps its resources (xrdb) when the last
+# client leaves.
+start_display() {  # start_display FIRST LAST [SIZE]
   local IFS=$' \t\n'
   local n
   for n in $(seq "$1" "$2"); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     export DISPLAY=:$n
-    Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb "$DISPLAY" -screen 0 "${3:-1280x800}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb_pid=$!
     break
   done

@@ -14,6 +14,7 @@
 
 #include "dialogs/dialogs_fltk.h"
 #include "dialogs/message_style.h"
+#include "dialogs/window_fit.h"
 #include "base/utf8.h"
 #include "base/utf8_strings.h"
 
@@ -33,10 +34,24 @@ std::string plainLabel(const std::string& text) {
   return out;
 }
 
+// FLTK's own font size, the one its widgets take at 96 dpi.
+constexpr int kFontSize = 14;
+
+// FLTK insets a left-aligned label by this many pixels on each side.
+constexpr int kLabelInset = 3;
+
 void attach(_XDisplay* display) {
   static bool attached = false;
   if (!attached) {
     fl_open_display(reinterpret_cast<Display*>(display));
+    // Docks and task bars match this class against the launcher's StartupWMClass, and so
+    // show the program's own name and icon.
+    Fl_Window::default_xclass("nletter");
+    // A current look, with the light face and the blue selection of today's dialogs, rather
+    // than FLTK's plain grey default.
+    Fl::scheme("gtk+");
+    Fl::background(240, 240, 240);
+    Fl::set_color(FL_SELECTION_COLOR, 0, 120, 215);
     attached = true;
   }
 }
@@ -47,6 +62,34 @@ void waitUntilAnswered(Fl_Window& window) {
   while (window.shown()) Fl::wait();
   Fl::flush();
   XSync(fl_display, False);
+}
+
+// The largest font size, from the usual one down to four fifths of it, at which the text takes
+// no more lines in that width than at the smallest: a prompt that Windows shows on one line
+// stays on one line, and a longer one is not made smaller for nothing.
+int fittingFontSize(const std::string& text, int width, int usual) {
+  const int least = usual * 4 / 5;
+  const auto lines = [&](int size) {
+    fl_font(FL_HELVETICA, size);
+    int w = width, h = 0;
+    fl_measure(text.c_str(), w, h, 0);
+    return h / fl_height();
+  };
+  const int fewest = lines(least);
+  int size = usual;
+  while (size > least && lines(size) > fewest) --size;
+  return size;
+}
+
+// A label box whose text starts exactly at (x, y) with the whole width to wrap in, as a
+// Windows static control's does: FLTK's inset is put outside the box.
+Fl_Box* textBox(int x, int y, int w, int h, const std::string& text, int fontSize, Fl_Align align) {
+  auto* box = new Fl_Box(x - kLabelInset, y, w + 2 * kLabelInset, h);
+  box->labelfont(FL_HELVETICA);
+  box->labelsize(fontSize);
+  box->copy_label(plainLabel(text).c_str());
+  box->align(align | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+  return box;
 }
 
 void placeWindow(Fl_Window& window, std::int32_t x, std::int32_t y) {
@@ -97,15 +140,15 @@ class MessageIconBox : public Fl_Box {
   MessageIconBox(int x, int y, int w, int h, MessageIcon icon) : Fl_Box(x, y, w, h), icon_(icon) {}
   void draw() override {
     if (icon_ == MessageIcon::none) return;
-    Fl_Color disc = FL_BLUE;
+    Fl_Color disc = fl_rgb_color(30, 100, 200);
     const char* sign = "i";
     if (icon_ == MessageIcon::question) sign = "?";
     if (icon_ == MessageIcon::warning) {
-      disc = FL_YELLOW;
+      disc = fl_rgb_color(245, 190, 30);
       sign = "!";
     }
     if (icon_ == MessageIcon::error) {
-      disc = FL_RED;
+      disc = fl_rgb_color(210, 40, 40);
       sign = "X";
     }
     fl_color(disc);
@@ -145,9 +188,11 @@ void onMessageClose(Fl_Widget*, void* data) {
 
 }  // namespace
 
-WideText askTextInWindow(_XDisplay* display, const DialogLayout& layout, std::int32_t x, std::int32_t y) {
+WideText askTextInWindow(_XDisplay* display, const DialogLayout& layout, std::int32_t x, std::int32_t y,
+                         double scale) {
   attach(display);
-  const auto px = [](int units) { return units * kPixelsPerDialogUnit; };
+  const auto px = [scale](int units) { return scaledPixels(units * kPixelsPerDialogUnit, scale); };
+  const int fontSize = scaledPixels(kFontSize, scale);
   InputBoxState state;
   Fl_Window window(px(layout.width), px(layout.height));
   const std::string title = plainLabel(toUtf8(layout.title));
@@ -160,6 +205,7 @@ WideText askTextInWindow(_XDisplay* display, const DialogLayout& layout, std::in
     const std::string text = toUtf8(item.text);
     if (item.classAtom == kEditAtom) {
       auto* input = new Fl_Input(ix, iy, iw, ih);
+      input->textsize(fontSize);
       input->value(text.c_str());
       input->when(FL_WHEN_NEVER);
       state.input = input;
@@ -167,12 +213,12 @@ WideText askTextInWindow(_XDisplay* display, const DialogLayout& layout, std::in
     } else if (item.classAtom == kButtonAtom) {
       const bool isDefault = (item.style & kBsTypeMask) == kBsDefPushButton;
       Fl_Button* button = isDefault ? new Fl_Return_Button(ix, iy, iw, ih) : pushButton(ix, iy, iw, ih);
+      button->labelsize(fontSize);
       button->copy_label(text.c_str());
       button->callback(item.id == kOkId ? onOk : onCancel, &state);
     } else if (item.classAtom == kStaticAtom) {
-      auto* prompt = new Fl_Box(ix, iy, iw, ih);
-      prompt->copy_label(plainLabel(text).c_str());
-      prompt->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
+      const std::string prompt = withMarksBound(text);
+      textBox(ix, iy, iw, ih, prompt, fittingFontSize(prompt, iw, fontSize), FL_ALIGN_TOP_LEFT | FL_ALIGN_CLIP);
     }
   }
   window.end();
@@ -197,27 +243,29 @@ WideText askTextInWindow(_XDisplay* display, const DialogLayout& layout, std::in
 }
 
 std::int32_t showMessageInWindow(_XDisplay* display, const WideText& text, std::uint32_t style,
-                                 const WideText& title) {
+                                 const WideText& title, double scale) {
   attach(display);
   const MessageButtons buttons = messageButtons(style);
-  const std::string body = plainLabel(withLineFeeds(toUtf8(text.view())));
+  const std::string body = withMarksBound(withLineFeeds(toUtf8(text.view())));
   const std::string caption =
       plainLabel(toUtf8(title.empty() ? std::u16string_view(kDefaultCaption) : title.view()));
+  const auto px = [scale](int pixels) { return scaledPixels(pixels, scale); };
 
-  fl_font(FL_HELVETICA, 14);
-  int textWidth = 600, textHeight = 0;
+  const int fontSize = px(kFontSize), widest = px(600);
+  fl_font(FL_HELVETICA, fontSize);
+  int textWidth = widest, textHeight = 0;
   fl_measure(body.c_str(), textWidth, textHeight, 0);
-  if (textWidth > 600) {
-    textWidth = 600;
+  if (textWidth > widest) {
+    textWidth = widest;
     fl_measure(body.c_str(), textWidth, textHeight, 0);
   }
-  const int margin = 16, iconSize = buttons.icon == MessageIcon::none ? 0 : 36;
-  const int buttonWidth = 88, buttonHeight = 26, gap = 8;
+  const int margin = px(16), iconSize = buttons.icon == MessageIcon::none ? 0 : px(36);
+  const int buttonWidth = px(88), buttonHeight = px(26), gap = px(8);
   const int textLeft = margin + (iconSize ? iconSize + margin : 0);
   const int buttonsWidth = buttons.count * buttonWidth + (buttons.count - 1) * gap;
   int width = textLeft + textWidth + margin;
   if (width < buttonsWidth + 2 * margin) width = buttonsWidth + 2 * margin;
-  if (width < 220) width = 220;
+  if (width < px(220)) width = px(220);
   const int contentHeight = textHeight > iconSize ? textHeight : iconSize;
   const int height = margin + contentHeight + margin + buttonHeight + margin;
 
@@ -228,11 +276,7 @@ std::int32_t showMessageInWindow(_XDisplay* display, const WideText& text, std::
   state.window = &window;
   window.callback(onMessageClose, &state);
   if (iconSize) new MessageIconBox(margin, margin, iconSize, iconSize, buttons.icon);
-  auto* message = new Fl_Box(textLeft, margin, textWidth, contentHeight);
-  message->labelfont(FL_HELVETICA);
-  message->labelsize(14);
-  message->copy_label(body.c_str());
-  message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+  textBox(textLeft, margin, textWidth, contentHeight, body, fontSize, FL_ALIGN_LEFT);
   std::vector<ButtonChoice> choices(static_cast<std::size_t>(buttons.count));
   Fl_Button* defaultButton = nullptr;
   int bx = width - margin - buttonsWidth;
@@ -241,6 +285,7 @@ std::int32_t showMessageInWindow(_XDisplay* display, const WideText& text, std::
                             ? new Fl_Return_Button(bx, height - margin - buttonHeight, buttonWidth, buttonHeight)
                             : pushButton(bx, height - margin - buttonHeight, buttonWidth, buttonHeight);
     button->label(buttons.names[i]);
+    button->labelsize(fontSize);
     // As in a Windows message box, a button answers to its first letter.
     const char letter = buttons.names[i][0];
     button->shortcut(letter >= 'A' && letter <= 'Z' ? letter + 32 : letter);

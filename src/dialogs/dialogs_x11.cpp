@@ -9,6 +9,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/dialogs_fltk.h"
 #include "dialogs/terminal_dialogs.h"
+#include "dialogs/window_fit.h"
 #include "base/float_state.h"
 #include "platform/platform.h"
 
@@ -32,6 +33,12 @@ Display* dialogDisplay() {
   return display;
 }
 
+// The scale the desktop asks for: its display settings write Xft.dpi (192 on a screen set to
+// 200 %); a session without it may still say GDK_SCALE.
+double dialogScale(Display* display) {
+  return screenScale(XGetDefault(display, "Xft", "dpi"), std::getenv("GDK_SCALE"));
+}
+
 }  // namespace
 
 void setDialogModule(void*) {}
@@ -46,7 +53,7 @@ WideText askText(const WideText& prompt, const WideText& title, const WideText& 
   const std::size_t used = describeInputBox(block, prompt, title, defaultAnswer);
   DialogLayout layout;
   if (!readDialogDescription(block, used, layout)) return {};
-  return askTextInWindow(display, layout, x, y);
+  return askTextInWindow(display, layout, x, y, dialogScale(display));
 }
 
 std::int32_t showMessage(const WideText& text, std::uint32_t style, const WideText& title) {
@@ -55,5 +62,5 @@ std::int32_t showMessage(const WideText& text, std::uint32_t style, const WideTe
   platform::FloatStateKeeper keeper;
   Display* display = dialogDisplay();
   if (!display) return showMessageOnTerminal(text, style, title, stdin, stderr);
-  return showMessageInWindow(display, text, style, title);
+  return showMessageInWindow(display, text, style, title, dialogScale(display));
 }
