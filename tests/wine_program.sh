@@ -143,9 +143,11 @@ check "wine, a folder in the output's place: the message" contains "$text" \
 check "wine, a folder in the output's place: no editor" [ ! -e "$scratch/editor.log" ]
 rmdir "$output"
 
-mv "$app/SciTE.exe" "$scratch/SciTE.exe"
+# Put away where no search looks: not the current folder, which the search visits too.
+mkdir -p "$scratch/away"
+mv "$app/SciTE.exe" "$scratch/away/SciTE.exe"
 three_boxes "$(windows_path "$scratch/LEX19.txt")" "$artifacts/wine-no-editor"
-mv "$scratch/SciTE.exe" "$app/SciTE.exe"
+mv "$scratch/away/SciTE.exe" "$app/SciTE.exe"
 same "wine, no editor: exit 0" "$status" 0
 check "wine, no editor: where the list is, and what to do" contains "$text" "$(message "The word list is in" \
   "$(windows_path "$output")" "SciTE could not be started. Install SciTE, or put SciTE.exe beside nletter.exe.")"
