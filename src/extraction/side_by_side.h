@@ -24,4 +24,7 @@ void runSideBySide(First&& first, Second&& second) {
 }
 
 // Whether a second thread can run at the same time as this one.
-inline bool twoThreadsPay() { return std::thread::hardware_concurrency() >= 2; }
+inline bool twoThreadsPay() {
+  static const bool pays = std::thread::hardware_concurrency() >= 2;
+  return pays;
+}

@@ -12,6 +12,9 @@ constexpr std::uint64_t kCompactBelow = std::uint64_t{1} << 31;
 WordList::WordList(const ByteText& dictionary)
     : dictionary_(&dictionary), compact_(dictionary.size() < kCompactBelow) {}
 
+WordList::WordList(const ByteText& dictionary, bool wide)
+    : dictionary_(&dictionary), compact_(!wide && dictionary.size() < kCompactBelow) {}
+
 WordList::WordList(WordList&& other) noexcept
     : dictionary_(other.dictionary_),
       compact_(other.compact_),
@@ -71,8 +74,10 @@ bool WordList::grow(std::size_t wanted) {
   if (reserved_) {
     // Committed in steps that double, so that a long list asks the system a few dozen times.
     if (wanted > reserved_ / wordBytes) return false;
+    constexpr std::size_t kFirstCommit = std::size_t{16} << 10;
     std::size_t bytes = capacity_ * wordBytes * 2;
     if (bytes < wanted * wordBytes) bytes = wanted * wordBytes;
+    if (bytes < kFirstCommit) bytes = kFirstCommit;
     const std::size_t usable = commitMemory(cells_, bytes < reserved_ ? bytes : reserved_, reserved_);
     if (usable < wanted * wordBytes) return false;
     capacity_ = usable / wordBytes;

@@ -30,6 +30,8 @@ struct WordCells {
 class WordList {
  public:
   explicit WordList(const ByteText& dictionary);
+  // A list of two-cell records whatever the dictionary's size (`wide`), for tests.
+  WordList(const ByteText& dictionary, bool wide);
   WordList(const ByteText&&) = delete;  // the list would outlive its words
   WordList(WordList&& other) noexcept;
   WordList& operator=(WordList&& other) noexcept;

@@ -1,6 +1,7 @@
 #include "extraction/word_selection.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "extraction/side_by_side.h"
 #include "extraction/word_selection_parts.h"
@@ -186,7 +187,9 @@ std::size_t selectSse2(const SelectionRange& range, WordList& words) {
 #endif
 }
 
-bool selectorRuns(Selector selector) {
+namespace {
+
+bool processorRuns(Selector selector) {
   switch (selector) {
     case Selector::plain: return true;
     case Selector::sse2:
@@ -208,6 +211,16 @@ bool selectorRuns(Selector selector) {
   return false;
 }
 
+}  // namespace
+
+bool selectorRuns(Selector selector) {
+  // Asked once: under a hypervisor each question to the processor costs a trip out of it.
+  static const bool runs[] = {processorRuns(Selector::plain), processorRuns(Selector::sse2),
+                              processorRuns(Selector::avx2), processorRuns(Selector::avx512)};
+  const auto index = static_cast<std::size_t>(selector);
+  return index < std::size(runs) && runs[index];
+}
+
 SelectionPlan plannedSelection(const ByteText& dictionary) {
   SelectionPlan plan;
   for (const Selector selector : kEverySelector) {
@@ -222,7 +235,7 @@ WordList selectWords(const ByteText& dictionary, std::int32_t n) {
 }
 
 WordList selectWords(const ByteText& dictionary, std::int32_t n, const SelectionPlan& plan) {
-  WordList words(dictionary);
+  WordList words(dictionary, plan.wideRecords);
   if (n < 0) return words;  // no piece decodes to a negative length
   const std::uint8_t* data = dictionary.data();
   const std::size_t size = dictionary.size();
@@ -241,7 +254,7 @@ WordList selectWords(const ByteText& dictionary, std::int32_t n, const Selection
   bool selected = false;
   if (cut) {
     const std::size_t middle = static_cast<std::size_t>(static_cast<const std::uint8_t*>(cut) - data) + 1;
-    WordList tail(dictionary);
+    WordList tail(dictionary, plan.wideRecords);
     if (words.reserveUpTo(mostWords(size - begin, length)) && tail.reserveUpTo(mostWords(size - middle, length))) {
       std::size_t lostInTail = 0;
       runSideBySide([&] { lost = selectRange(selector, {data, begin, middle, false, length}, words); },

@@ -14,7 +14,8 @@
 // A line that holds anything ill-formed (a continuation byte where none is due, a lead byte
 // without its continuation bytes, an overlong form, an encoded surrogate, a value above
 // U+10FFFF, a byte that never occurs) is measured exactly, byte by byte, instead; so is the
-// line after a broken sequence, into which the sequence's missing bytes would reach.
+// line after a sequence broken by a line feed, where the continuation bytes it still asks for
+// would otherwise pass for its own.
 #pragma once
 
 #include <immintrin.h>
@@ -87,10 +88,12 @@ std::size_t selectByUnits(const SelectionRange& range, WordList& words) {
       // A continuation byte must stand exactly where a lead byte asks for one.
       const std::uint64_t due = (m.lead << 1) | (m.threeOrMore << 2) | (m.fourOrMore << 3) | carriedDue;
       const std::uint64_t mismatch = due ^ m.continuation;
-      broken = mismatch | (mismatch << 1) | (mismatch << 2) | carriedBroken | m.never;
+      // A missing continuation byte can be a line feed, after which the continuation bytes due
+      // stand in the next line and look in place: that line is measured exactly too.
+      broken = mismatch | (mismatch << 1) | carriedBroken | m.never;
       counted = ~m.continuation | (m.fourOrMore << 1) | carriedCounted;
       carriedDue = (m.lead >> 63) | (m.threeOrMore >> 62) | (m.fourOrMore >> 61);
-      carriedBroken = (mismatch >> 63) | (mismatch >> 62);
+      carriedBroken = mismatch >> 63;
       carriedCounted = m.fourOrMore >> 63;
       if (longer) {
         const std::uint64_t afterE0 = (m.leadE0 << 1) | (carriedLong & 1);

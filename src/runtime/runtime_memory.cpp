@@ -33,9 +33,15 @@ void* reserveMemory(std::size_t bytes) {
 }
 
 std::size_t commitMemory(void* block, std::size_t bytes, std::size_t reserved) {
+  // Below one step the block is committed as asked (the system rounds up to its pages): a
+  // small list is not worth a large page.
   const std::size_t granule = platform::reservationGranule();
   std::size_t rounded = reserved;
-  if (bytes < reserved && reserved - bytes >= granule) rounded = (bytes + granule - 1) / granule * granule;
+  if (bytes < granule) {
+    rounded = bytes < reserved ? bytes : reserved;
+  } else if (bytes < reserved && reserved - bytes >= granule) {
+    rounded = (bytes + granule - 1) / granule * granule;
+  }
   return platform::commitAddressSpace(block, rounded) ? rounded : 0;
 }
 
