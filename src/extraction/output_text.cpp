@@ -106,8 +106,9 @@ void gatherWords(const WordList& words, std::size_t from, std::size_t to, std::u
   const std::uint64_t* cells = words.cells();
   const std::uint8_t* dictionary = words.dictionary().data();
   const std::size_t dictionarySize = words.dictionary().size();
-  // The shuffled words lie anywhere in the dictionary: fetch a few ahead of the copy.
-  constexpr std::size_t kAhead = 8;
+  // The shuffled words lie anywhere in the dictionary: fetch them well ahead of the copy, so
+  // that many fetches are under way at once.
+  constexpr std::size_t kAhead = 32;
   for (std::size_t i = from; i < to; ++i) {
     if (i + kAhead < to) __builtin_prefetch(dictionary + Record::offset(cells, i + kAhead));
     if (i > 0) *out++ = '\n';

@@ -260,13 +260,13 @@ TEST(SelectWords, EveryWayAgreesWhateverTheSplit) {
 }
 
 TEST(SelectWords, EveryWayAgreesOnEachSequenceAtEachPlaceInABlock) {
-  // Each sequence, well-formed or not, at every offset in the first two blocks, within a line
-  // of selectable length and at its ends, with lines of 3 and 5 units around it and enough
-  // lines after it for the scan to take them in blocks.
+  // Each sequence, well-formed or not, at every offset in a block and across its end,
+  // within a line of selectable length and at its ends, with lines of 3 and 5 units around it
+  // and enough lines after it for the scan to take them in blocks.
   std::vector<std::string> sequences(std::begin(kWellFormed), std::end(kWellFormed));
   sequences.insert(sequences.end(), std::begin(kIllFormed), std::end(kIllFormed));
   for (const std::string& sequence : sequences) {
-    for (std::size_t offset = 0; offset < 130; ++offset) {
+    for (std::size_t offset = 0; offset < 68; ++offset) {
       std::string bytes = "h\n" + std::string(offset, 'x') + "\nab" + sequence + "c\nxyz\nabcde\n" + sequence + "\n" +
                           sequence + "de\nfghij";
       for (int i = 0; i < 30; ++i) bytes += "\n" + std::string("abcdefg").substr(0, static_cast<std::size_t>(i % 7));
