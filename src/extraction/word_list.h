@@ -81,6 +81,13 @@ class WordList {
     ++count_;
     return true;
   }
+  // For loops that write many words straight into the cells: makes room for `more` words
+  // after the last where that needs no copying (false otherwise: append() then grows the
+  // list). The words are written from cellsEnd() on, room() at most, and counted with added().
+  bool makeRoom(std::size_t more) { return capacity_ - count_ >= more || (reserved_ && grow(count_ + more)); }
+  std::size_t room() const { return capacity_ - count_; }
+  std::uint64_t* cellsEnd() { return cells_ + count_ * cellsPerWord(); }
+  void added(std::size_t words) { count_ += words; }
   // Takes address space for up to `most` words in one go, so that the list then grows where
   // it lies and appends never copy nor allocate. For an empty list only; false when refused
   // (the list then grows by copying into larger blocks).

@@ -203,7 +203,8 @@ bool processorRuns(Selector selector) {
 #if defined(__x86_64__)
       __builtin_cpu_init();
       if (!__builtin_cpu_supports("bmi2") || !__builtin_cpu_supports("popcnt") || bitDepositIsSlow()) return false;
-      return selector == Selector::avx2 ? __builtin_cpu_supports("avx2") : __builtin_cpu_supports("avx512bw");
+      if (selector == Selector::avx2) return __builtin_cpu_supports("avx2");
+      return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2");
 #else
       return false;
 #endif

@@ -20,7 +20,7 @@ enum class Selector {
   plain,   // line by line, each line measured on its own
   sse2,    // 64 bytes at a time; ASCII lines of the length found from the line-feed masks
   avx2,    // 64 bytes at a time; every line measured in UTF-16 units from its lead bytes
-  avx512,  // the same with 512-bit registers
+  avx512,  // the same with 512-bit registers, the words' records made eight at a time
 };
 inline constexpr Selector kEverySelector[] = {Selector::plain, Selector::sse2, Selector::avx2, Selector::avx512};
 

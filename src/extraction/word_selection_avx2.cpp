@@ -14,6 +14,11 @@ class Block256 {
         high_(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32))) {}
   std::uint64_t feeds() const { return equal('\n'); }
   std::uint64_t high() const { return join(_mm256_movemask_epi8(low_), _mm256_movemask_epi8(high_)); }
+  static constexpr bool kWritesAtOnce = false;
+  static void writeWords(std::uint64_t* out, std::size_t at, std::size_t outside, std::uint64_t starts,
+                         std::uint64_t ends, std::size_t found) {
+    writeWordsOneByOne(out, at, outside, starts, ends, found);
+  }
   // Bytes as signed numbers: 80..BF are -128..-65, C0..FF are -64..-1.
   void shortForms(Utf8Masks& m, std::uint64_t high) const {
     m.continuation = below(-64);

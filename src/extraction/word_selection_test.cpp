@@ -322,3 +322,19 @@ TEST(SelectWords, ARefusedReservationGivesTheSameWords) {
   }
   clearErrorState();
 }
+
+TEST(SelectWords, EveryWayAgreesWhereBlocksHoldManyWords) {
+  // Long stretches of one- to three-letter lines, some outside ASCII: up to 32 words end in
+  // one block, and the selectors that write a block's words at once take that way.
+  std::mt19937 random(32);
+  std::string bytes = "header\n";
+  while (bytes.size() < (std::size_t{600} << 10)) {
+    const int length = 1 + static_cast<int>(random() % 3);
+    for (int k = 0; k < length; ++k) {
+      bytes += random() % 40 == 0 ? "\xC3\xA9" : std::string(1, static_cast<char>('a' + random() % 26));
+    }
+    bytes += '\n';
+    if (random() % 100000 == 0) bytes += "\xFF\n";
+  }
+  expectEveryWayAgrees(bytes, {1, 2, 3}, {0, bytes.size() / 2}, "short lines");
+}

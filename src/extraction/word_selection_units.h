@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "extraction/word_selection_parts.h"
 
@@ -44,8 +45,42 @@ struct Utf8Masks {
 inline std::uint64_t lowestBit(std::uint64_t bits) { return bits & (~bits + 1); }
 inline unsigned highestIndex(std::uint64_t bits) { return 63 - static_cast<unsigned>(__builtin_clzll(bits)); }
 
+// Appends the words that end at the line feeds `matches` (measured already) and `broken`
+// (to be measured exactly) of the block at `at`, in file order; returns how many found no
+// room. Kept out of the scan's loop, which it would otherwise crowd.
+__attribute__((noinline)) std::size_t appendInOrder(const SelectionRange& range, WordList& words, std::size_t at,
+                                                    std::uint64_t feeds, std::uint64_t matches, std::uint64_t broken,
+                                                    std::size_t lastFeed) {
+  std::size_t lost = 0;
+  for (std::uint64_t ends = matches | broken; ends;) {
+    const std::uint64_t bit = lowestBit(ends);
+    ends ^= bit;
+    const std::size_t end = at + static_cast<unsigned>(__builtin_ctzll(bit));
+    const std::uint64_t before = feeds & (bit - 1);
+    const std::size_t start = (before ? at + highestIndex(before) : lastFeed) + 1;
+    const bool appended = (matches & bit) ? words.append(start, end - start, false)
+                                          : selectPiece(range.data, start, end, range.n, false, words);
+    if (!appended) ++lost;
+  }
+  return lost;
+}
+
+// Writes the compact cells of the `found` words that end at the bits of `ends` and start at
+// the bits of `starts` (bit 0: at `outside`) of the block at `at`, one by one.
+inline void writeWordsOneByOne(std::uint64_t* out, std::size_t at, std::size_t outside, std::uint64_t starts,
+                               std::uint64_t ends, std::size_t found) {
+  for (std::size_t k = 0; k < found; ++k) {
+    const unsigned first = static_cast<unsigned>(__builtin_ctzll(starts));
+    const std::size_t start = first ? at + first : outside;
+    out[k] = WordCells::compact(start, at + static_cast<unsigned>(__builtin_ctzll(ends)) - start, false);
+    starts &= starts - 1;
+    ends &= ends - 1;
+  }
+}
+
 // `Block` reads 64 bytes: Block(p), feeds(), high(), shortForms(masks, high) (continuation, lead,
-// threeOrMore, and the C0 and C1 in never) and longerForms(masks, high) (the rest).
+// threeOrMore, and the C0 and C1 in never) and longerForms(masks, high) (the rest); its
+// writeWords writes a block's words into the list's cells, at once when kWritesAtOnce.
 template <typename Block>
 std::size_t selectByUnits(const SelectionRange& range, WordList& words) {
   const std::uint8_t* data = range.data;
@@ -70,7 +105,26 @@ std::size_t selectByUnits(const SelectionRange& range, WordList& words) {
   std::uint64_t carriedDue = 0, carriedBroken = 0, carriedCounted = 0, carriedLong = 0;
   bool pendingBroken = false;  // the line running into this block holds something ill-formed
 
-  for (; at + 64 <= range.end; at += 64) {
+  // The list's cells are filled from `out` on; `room` of them are usable, `unsettled` of them
+  // are filled but not counted in the list yet. A block gives at most 32 words, which a block
+  // writing them in eights may round up.
+  constexpr std::size_t kRoomPerBlock = 48;
+  constexpr std::size_t kRoomAsked = std::size_t{1} << 12;
+  // (Nothing here is read through a reference in the loop: the cells written are 64-bit
+  // numbers, which the compiler must assume could be any other 64-bit number in memory.)
+  const bool compact = words.compact();
+  std::size_t room = compact && words.makeRoom(kRoomAsked) ? words.room() : 0;
+  std::uint64_t* out = words.cellsEnd();
+  std::size_t unsettled = 0;
+  const std::size_t blocksEnd = range.end;
+
+  // Scans the blocks up to `stop`; returns how many gave words. `everyBlock` (a compile-time
+  // flag) treats blocks with words and blocks without alike: where most blocks give words
+  // (short words in a long list) the branch between them is mispredicted too often, and
+  // writing nothing eight at a time costs less.
+  const auto scan = [&](auto everyBlock, std::size_t stop) __attribute__((always_inline)) {
+  std::size_t blocksWithWords = 0;
+  for (; at + 64 <= stop; at += 64) {
     const Block block(data + at);
     const std::uint64_t feeds = block.feeds();
     const std::uint64_t high = block.high();
@@ -145,18 +199,45 @@ std::size_t selectByUnits(const SelectionRange& range, WordList& words) {
     history = static_cast<std::uint64_t>(((static_cast<unsigned __int128>(gathered) << 64) | history) >> taken);
     const std::uint64_t matches = _pdep_u64(fitting, counted) & ~brokenEnds;
 
-    for (std::uint64_t ends = matches | brokenEnds; ends;) {
-      const std::uint64_t bit = lowestBit(ends);
-      ends ^= bit;
-      const std::size_t end = at + static_cast<unsigned>(__builtin_ctzll(bit));
-      const std::uint64_t before = feeds & (bit - 1);
-      const std::size_t start = (before ? at + highestIndex(before) : lastFeed) + 1;
-      const bool appended = (matches & bit) ? words.append(start, end - start, false)
-                                            : selectPiece(data, start, end, range.n, false, words);
-      if (!appended) ++lost;
+    // The words found by their length alone go straight into the list's cells; a block with
+    // a broken line, or a list that needs more room or has cells of two words, takes the way
+    // of appends, in file order.
+    blocksWithWords += matches != 0;
+    if (everyBlock || (matches | brokenEnds)) {
+      if ((brokenEnds == 0) & (room >= kRoomPerBlock)) {
+        // Each word's start is just after the line feed `length` + 1 counted positions before
+        // its end; bit b of `starts` says a word starts at byte b, bit 0 standing for the line
+        // feed before the block (only the block's first line feed can end such a word).
+        std::uint64_t starts = _pdep_u64(fitting >> length >> 1, counted) << 1;
+        starts |= (fitting & ((2ull << length) - 1)) != 0;
+        const std::size_t found = static_cast<std::size_t>(__builtin_popcountll(matches));
+        Block::writeWords(out, at, lastFeed + 1, starts, matches, found);
+        out += found;
+        room -= found;
+        unsettled += found;
+      } else if (matches | brokenEnds) {
+        words.added(unsettled);
+        unsettled = 0;
+        lost += appendInOrder(range, words, at, feeds, matches, brokenEnds, lastFeed);
+        room = compact && words.makeRoom(kRoomAsked) ? words.room() : 0;
+        out = words.cellsEnd();
+      }
     }
     if (feeds) lastFeed = at + highestIndex(feeds);
   }
+  return blocksWithWords;
+  };
+
+  // The way of scanning is chosen afresh every kStretch bytes from how many blocks gave
+  // words in the stretch before.
+  constexpr std::size_t kStretch = std::size_t{64} << 10;
+  bool dense = false;
+  while (at + 64 <= blocksEnd) {
+    const std::size_t stop = blocksEnd - at > kStretch ? at + kStretch : blocksEnd;
+    const std::size_t blocksWithWords = dense ? scan(std::true_type{}, stop) : scan(std::false_type{}, stop);
+    dense = Block::kWritesAtOnce && blocksWithWords > kStretch / 64 / 8;
+  }
+  words.added(unsettled);
   // The lines that run past the last whole block, one by one.
   return lost + selectPlain({data, lastFeed + 1, range.end, range.endsData, range.n}, words);
 }
