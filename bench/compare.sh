@@ -18,23 +18,9 @@ for argument in "$@"; do
   esac
 done
 
-scripts/install-deps.sh
-# What the benchmark alone needs: the plot, the memory measurement, and the real word lists
-# (Polish, Ukrainian, French, German, English) of which one dictionary is made.
-bench_packages=(gnuplot-nox time wpolish wukrainian wfrench wngerman wamerican)
-missing=()
-for p in "${bench_packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}" >&2
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
-
+# What the benchmark alone needs besides the builds: the plot, the memory measurement, and the
+# real word lists (Polish, Ukrainian, French, German, English) of which one dictionary is made.
+scripts/install-deps.sh --also gnuplot-nox time wpolish wukrainian wfrench wngerman wamerican
 cmake -S . -B build/bench -G Ninja -DNLETTER_BENCH=ON -DNLETTER_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C build/bench -j2 nletter generate_dictionary stage_times nletter_bench >/dev/null
 python3 bench/compare.py build/bench --runs "$runs" --data build/bench-data --results build/bench-results

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the builds and tests need. Quick when everything is already present:
 # apt-get is only called for packages dpkg does not know as installed.
-#   scripts/install-deps.sh [--with-editor]   (--with-editor adds the SciTE text editor)
+#   scripts/install-deps.sh [--with-editor] [--also PACKAGE...]
+#   (--with-editor adds the SciTE text editor; --also adds what one tool alone needs)
 set -euo pipefail
 
 packages=(
@@ -10,7 +11,8 @@ packages=(
   libxft-dev libfontconfig1-dev libxrender-dev xvfb xdotool imagemagick time
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
 )
-[ "${1:-}" = "--with-editor" ] && packages+=(scite)
+[ "${1:-}" = "--with-editor" ] && { packages+=(scite); shift; }
+[ "${1:-}" = "--also" ] && { shift; packages+=("$@"); }
 
 missing=()
 for p in "${packages[@]}"; do

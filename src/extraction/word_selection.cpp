@@ -117,21 +117,7 @@ std::size_t selectSse2(const SelectionRange& range, WordList& words) {
     for (; at + 64 <= size; at += 64) {
       std::uint64_t feeds, high;
       blockMasks(data + at, feeds, high);
-      std::uint64_t nonAsciiEnds = 0;
-      if (pendingHigh && feeds) {
-        nonAsciiEnds |= feeds & (~feeds + 1);
-        pendingHigh = false;
-      }
-      for (std::uint64_t rest = high; rest;) {
-        const std::uint64_t after = feeds & (~0ull << __builtin_ctzll(rest));
-        if (!after) {
-          pendingHigh = true;
-          break;
-        }
-        const std::uint64_t end = after & (~after + 1);
-        nonAsciiEnds |= end;
-        rest &= ~((end << 1) - 1);  // the other high bytes of that line
-      }
+      const std::uint64_t nonAsciiEnds = endsOfMarkedLines(high, feeds, pendingHigh);
       const Pair window = (static_cast<Pair>(feeds) << 64) | previousFeeds;
       Pair run = window;  // bit j: a line feed among the `length` positions up to j
       unsigned covered = 1;

@@ -1,8 +1,12 @@
-// The selector that measures every line, with AVX2 (two 32-byte halves a block). Compiled for
-// AVX2 and BMI2; run only where the processor has them.
+// The selector that measures every line, with AVX2 (two 32-byte halves a block). Its code is
+// compiled for AVX2 and BMI2 and runs only where the processor has them.
 #include "extraction/word_selection_parts.h"
 
-#if defined(__x86_64__) && defined(__AVX2__) && defined(__BMI2__)
+#if defined(__x86_64__)
+#include "extraction/word_selection_units_headers.h"
+
+#pragma GCC target("avx2,bmi2,popcnt")
+
 #include "extraction/word_selection_units.h"
 
 namespace {
@@ -59,13 +63,11 @@ class Block256 {
 
 }  // namespace
 
-std::size_t selectAvx2(const SelectionRange& range, WordList& words) {
-  if (range.n < 1 || range.n > 63) return selectSse2(range, words);
-  return selectByUnits<Block256>(range, words);
-}
+std::size_t selectAvx2(const SelectionRange& range, WordList& words) { return selectByUnits<Block256>(range, words); }
 
 #else
 
+// Never chosen on this build (selectorRuns says so); the plain rule all the same.
 std::size_t selectAvx2(const SelectionRange& range, WordList& words) { return selectPlain(range, words); }
 
 #endif

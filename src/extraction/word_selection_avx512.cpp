@@ -1,9 +1,13 @@
 // The selector that measures every line, with AVX-512 (byte compares straight into masks, the
-// words' cells made eight at a time). Compiled for AVX-512BW, AVX-512VBMI2 and BMI2; run only
-// where the processor has them.
+// words' cells made eight at a time). Its code is compiled for AVX-512BW, AVX-512VBMI2 and
+// BMI2 and runs only where the processor has them.
 #include "extraction/word_selection_parts.h"
 
-#if defined(__x86_64__) && defined(__AVX512BW__) && defined(__AVX512VBMI2__) && defined(__BMI2__)
+#if defined(__x86_64__)
+#include "extraction/word_selection_units_headers.h"
+
+#pragma GCC target("avx512f,avx512bw,avx512vbmi2,bmi2,popcnt")
+
 #include "extraction/word_selection_units.h"
 
 // GCC 12's own definitions of the narrowing casts start from an undefined register and warn
@@ -80,13 +84,11 @@ class Block512 {
 
 }  // namespace
 
-std::size_t selectAvx512(const SelectionRange& range, WordList& words) {
-  if (range.n < 1 || range.n > 63) return selectSse2(range, words);
-  return selectByUnits<Block512>(range, words);
-}
+std::size_t selectAvx512(const SelectionRange& range, WordList& words) { return selectByUnits<Block512>(range, words); }
 
 #else
 
+// Never chosen on this build (selectorRuns says so); the plain rule all the same.
 std::size_t selectAvx512(const SelectionRange& range, WordList& words) { return selectPlain(range, words); }
 
 #endif

@@ -16,16 +16,14 @@
 // U+10FFFF, a byte that never occurs) is measured exactly, byte by byte, instead; so is the
 // line after a sequence broken by a line feed, where the continuation bytes it still asks for
 // would otherwise pass for its own.
+//
+// The including file turns its instruction set on with `#pragma GCC target` after including
+// word_selection_units_headers.h and before this file: what those headers define inline is then
+// compiled for every processor wherever the linker takes it from, and only what is defined here
+// and in the including file uses the newer instructions.
 #pragma once
 
-#include <immintrin.h>
-
-#include <cstddef>
-#include <cstdint>
-#include <string_view>
-#include <type_traits>
-
-#include "extraction/word_selection_parts.h"
+#include "extraction/word_selection_units_headers.h"
 
 namespace {
 
@@ -83,6 +81,9 @@ inline void writeWordsOneByOne(std::uint64_t* out, std::size_t at, std::size_t o
 // writeWords writes a block's words into the list's cells, at once when kWritesAtOnce.
 template <typename Block>
 std::size_t selectByUnits(const SelectionRange& range, WordList& words) {
+  // Other lengths are found line by line (no line of 0 units is measured by its units; one of
+  // 64 or more reaches beyond the 64 positions of history).
+  if (range.n < 1 || range.n > 63) return selectSse2(range, words);
   const std::uint8_t* data = range.data;
   const unsigned length = static_cast<unsigned>(range.n);
   // The shifts that spread a line feed over the `length` positions after it, by doubling.
@@ -131,7 +132,7 @@ std::size_t selectByUnits(const SelectionRange& range, WordList& words) {
     std::uint64_t counted = ~0ull;
     std::uint64_t broken = 0;
     if (high | carriedDue | carriedBroken) {
-      Utf8Masks m;
+      Utf8Masks m{};
       block.shortForms(m, high);
       const bool longer = (m.threeOrMore | carriedLong) != 0;
       if (longer) {
@@ -165,21 +166,7 @@ std::size_t selectByUnits(const SelectionRange& range, WordList& words) {
     }
 
     // The lines that hold an ill-formed byte end at the first line feed at or after it.
-    std::uint64_t brokenEnds = 0;
-    if (pendingBroken && feeds) {
-      brokenEnds = lowestBit(feeds);
-      pendingBroken = false;
-    }
-    for (std::uint64_t rest = broken; rest;) {
-      const std::uint64_t after = feeds & (~0ull << __builtin_ctzll(rest));
-      if (!after) {
-        pendingBroken = true;
-        break;
-      }
-      const std::uint64_t end = lowestBit(after);
-      brokenEnds |= end;
-      rest &= ~((end << 1) - 1);  // the rest of that line
-    }
+    const std::uint64_t brokenEnds = (broken | pendingBroken) ? endsOfMarkedLines(broken, feeds, pendingBroken) : 0;
 
     // Lines of `length` units, in the stream of counted positions: a line feed whose line
     // feed before lies length + 1 positions back, with none between. `history` holds the 64
