@@ -33,7 +33,7 @@ void shuffleCells(std::uint64_t* cells, std::size_t count) {
   const std::int32_t last = static_cast<std::int32_t>(count - 1);
   // The draws do not depend on the words, so the partners of the next steps are known in
   // advance; fetching their records early hides the cache misses of the random accesses.
-  constexpr std::size_t kAhead = 16;
+  constexpr std::size_t kAhead = 32;
   std::size_t partners[kAhead];
   const std::size_t primed = count < kAhead ? count : kAhead;
   for (std::size_t k = 0; k < primed; ++k) {
