@@ -124,95 +124,95 @@ std::size_t selectByUnits(const SelectionRange& range, WordList& words) {
   // (short words in a long list) the branch between them is mispredicted too often, and
   // writing nothing eight at a time costs less.
   const auto scan = [&](auto everyBlock, std::size_t stop) __attribute__((always_inline)) {
-  std::size_t blocksWithWords = 0;
-  for (; at + 64 <= stop; at += 64) {
-    const Block block(data + at);
-    const std::uint64_t feeds = block.feeds();
-    const std::uint64_t high = block.high();
-    std::uint64_t counted = ~0ull;
-    std::uint64_t broken = 0;
-    if (high | carriedDue | carriedBroken) {
-      Utf8Masks m{};
-      block.shortForms(m, high);
-      const bool longer = (m.threeOrMore | carriedLong) != 0;
-      if (longer) {
-        block.longerForms(m, high);
+    std::size_t blocksWithWords = 0;
+    for (; at + 64 <= stop; at += 64) {
+      const Block block(data + at);
+      const std::uint64_t feeds = block.feeds();
+      const std::uint64_t high = block.high();
+      std::uint64_t counted = ~0ull;
+      std::uint64_t broken = 0;
+      if (high | carriedDue | carriedBroken) {
+        Utf8Masks m{};
+        block.shortForms(m, high);
+        const bool longer = (m.threeOrMore | carriedLong) != 0;
+        if (longer) {
+          block.longerForms(m, high);
+        } else {
+          m.fourOrMore = 0;
+        }
+        // A continuation byte must stand exactly where a lead byte asks for one.
+        const std::uint64_t due = (m.lead << 1) | (m.threeOrMore << 2) | (m.fourOrMore << 3) | carriedDue;
+        const std::uint64_t mismatch = due ^ m.continuation;
+        // A missing continuation byte can be a line feed, after which the continuation bytes due
+        // stand in the next line and look in place: that line is measured exactly too.
+        broken = mismatch | (mismatch << 1) | carriedBroken | m.never;
+        counted = ~m.continuation | (m.fourOrMore << 1) | carriedCounted;
+        carriedDue = (m.lead >> 63) | (m.threeOrMore >> 62) | (m.fourOrMore >> 61);
+        carriedBroken = mismatch >> 63;
+        carriedCounted = m.fourOrMore >> 63;
+        if (longer) {
+          const std::uint64_t afterE0 = (m.leadE0 << 1) | (carriedLong & 1);
+          const std::uint64_t afterED = (m.leadED << 1) | ((carriedLong >> 1) & 1);
+          const std::uint64_t afterF0 = (m.leadF0 << 1) | ((carriedLong >> 2) & 1);
+          const std::uint64_t afterF4 = (m.leadF4 << 1) | (carriedLong >> 3);
+          broken |= (afterE0 & m.belowA0) | (afterED & m.continuation & ~m.belowA0) | (afterF0 & m.below90) |
+                    (afterF4 & m.continuation & ~m.below90);
+          carriedLong = (m.leadE0 >> 63) | ((m.leadED >> 63) << 1) | ((m.leadF0 >> 63) << 2) | ((m.leadF4 >> 63) << 3);
+        } else {
+          carriedLong = 0;
+        }
       } else {
-        m.fourOrMore = 0;
+        carriedDue = carriedBroken = carriedCounted = carriedLong = 0;
       }
-      // A continuation byte must stand exactly where a lead byte asks for one.
-      const std::uint64_t due = (m.lead << 1) | (m.threeOrMore << 2) | (m.fourOrMore << 3) | carriedDue;
-      const std::uint64_t mismatch = due ^ m.continuation;
-      // A missing continuation byte can be a line feed, after which the continuation bytes due
-      // stand in the next line and look in place: that line is measured exactly too.
-      broken = mismatch | (mismatch << 1) | carriedBroken | m.never;
-      counted = ~m.continuation | (m.fourOrMore << 1) | carriedCounted;
-      carriedDue = (m.lead >> 63) | (m.threeOrMore >> 62) | (m.fourOrMore >> 61);
-      carriedBroken = mismatch >> 63;
-      carriedCounted = m.fourOrMore >> 63;
-      if (longer) {
-        const std::uint64_t afterE0 = (m.leadE0 << 1) | (carriedLong & 1);
-        const std::uint64_t afterED = (m.leadED << 1) | ((carriedLong >> 1) & 1);
-        const std::uint64_t afterF0 = (m.leadF0 << 1) | ((carriedLong >> 2) & 1);
-        const std::uint64_t afterF4 = (m.leadF4 << 1) | (carriedLong >> 3);
-        broken |= (afterE0 & m.belowA0) | (afterED & m.continuation & ~m.belowA0) | (afterF0 & m.below90) |
-                  (afterF4 & m.continuation & ~m.below90);
-        carriedLong = (m.leadE0 >> 63) | ((m.leadED >> 63) << 1) | ((m.leadF0 >> 63) << 2) | ((m.leadF4 >> 63) << 3);
-      } else {
-        carriedLong = 0;
+
+      // The lines that hold an ill-formed byte end at the first line feed at or after it.
+      const std::uint64_t brokenEnds = (broken | pendingBroken) ? endsOfMarkedLines(broken, feeds, pendingBroken) : 0;
+
+      // Lines of `length` units, in the stream of counted positions: a line feed whose line
+      // feed before lies length + 1 positions back, with none between. `history` holds the 64
+      // positions before the block's, the latest at the top.
+      // (No branch on what the bytes are here: blocks of ASCII and of other text alternate too
+      // irregularly to be predicted.)
+      const unsigned taken = static_cast<unsigned>(__builtin_popcountll(counted));
+      const std::uint64_t gathered = _pext_u64(feeds, counted);
+      std::uint64_t between = gathered << 1;  // bit j: a line feed among the positions j - length .. j - 1
+      for (const unsigned step : steps) between |= between << step;
+      // A line feed among the last `length` positions before the block reaches the block's
+      // positions up to `length` - 1 after it.
+      const std::uint64_t latest = history >> (64 - length);
+      between |= (~0ull >> __builtin_clzll(latest | 1)) & (0 - static_cast<std::uint64_t>(latest != 0));
+      const std::uint64_t previous = ((gathered << length) << 1) | (history >> (63 - length));
+      const std::uint64_t fitting = gathered & previous & ~between;
+      history = static_cast<std::uint64_t>(((static_cast<unsigned __int128>(gathered) << 64) | history) >> taken);
+      const std::uint64_t matches = _pdep_u64(fitting, counted) & ~brokenEnds;
+
+      // The words found by their length alone go straight into the list's cells; a block with
+      // a broken line, or a list that needs more room or has cells of two words, takes the way
+      // of appends, in file order.
+      blocksWithWords += matches != 0;
+      if (everyBlock || (matches | brokenEnds)) {
+        if ((brokenEnds == 0) & (room >= kRoomPerBlock)) {
+          // Each word's start is just after the line feed `length` + 1 counted positions before
+          // its end; bit b of `starts` says a word starts at byte b, bit 0 standing for the line
+          // feed before the block (only the block's first line feed can end such a word).
+          std::uint64_t starts = _pdep_u64(fitting >> length >> 1, counted) << 1;
+          starts |= (fitting & ((2ull << length) - 1)) != 0;
+          const std::size_t found = static_cast<std::size_t>(__builtin_popcountll(matches));
+          Block::writeWords(out, at, lastFeed + 1, starts, matches, found);
+          out += found;
+          room -= found;
+          unsettled += found;
+        } else if (matches | brokenEnds) {
+          words.added(unsettled);
+          unsettled = 0;
+          lost += appendInOrder(range, words, at, feeds, matches, brokenEnds, lastFeed);
+          room = compact && words.makeRoom(kRoomAsked) ? words.room() : 0;
+          out = words.cellsEnd();
+        }
       }
-    } else {
-      carriedDue = carriedBroken = carriedCounted = carriedLong = 0;
+      if (feeds) lastFeed = at + highestIndex(feeds);
     }
-
-    // The lines that hold an ill-formed byte end at the first line feed at or after it.
-    const std::uint64_t brokenEnds = (broken | pendingBroken) ? endsOfMarkedLines(broken, feeds, pendingBroken) : 0;
-
-    // Lines of `length` units, in the stream of counted positions: a line feed whose line
-    // feed before lies length + 1 positions back, with none between. `history` holds the 64
-    // positions before the block's, the latest at the top.
-    // (No branch on what the bytes are here: blocks of ASCII and of other text alternate too
-    // irregularly to be predicted.)
-    const unsigned taken = static_cast<unsigned>(__builtin_popcountll(counted));
-    const std::uint64_t gathered = _pext_u64(feeds, counted);
-    std::uint64_t between = gathered << 1;  // bit j: a line feed among the positions j - length .. j - 1
-    for (const unsigned step : steps) between |= between << step;
-    // A line feed among the last `length` positions before the block reaches the block's
-    // positions up to `length` - 1 after it.
-    const std::uint64_t latest = history >> (64 - length);
-    between |= (~0ull >> __builtin_clzll(latest | 1)) & (0 - static_cast<std::uint64_t>(latest != 0));
-    const std::uint64_t previous = ((gathered << length) << 1) | (history >> (63 - length));
-    const std::uint64_t fitting = gathered & previous & ~between;
-    history = static_cast<std::uint64_t>(((static_cast<unsigned __int128>(gathered) << 64) | history) >> taken);
-    const std::uint64_t matches = _pdep_u64(fitting, counted) & ~brokenEnds;
-
-    // The words found by their length alone go straight into the list's cells; a block with
-    // a broken line, or a list that needs more room or has cells of two words, takes the way
-    // of appends, in file order.
-    blocksWithWords += matches != 0;
-    if (everyBlock || (matches | brokenEnds)) {
-      if ((brokenEnds == 0) & (room >= kRoomPerBlock)) {
-        // Each word's start is just after the line feed `length` + 1 counted positions before
-        // its end; bit b of `starts` says a word starts at byte b, bit 0 standing for the line
-        // feed before the block (only the block's first line feed can end such a word).
-        std::uint64_t starts = _pdep_u64(fitting >> length >> 1, counted) << 1;
-        starts |= (fitting & ((2ull << length) - 1)) != 0;
-        const std::size_t found = static_cast<std::size_t>(__builtin_popcountll(matches));
-        Block::writeWords(out, at, lastFeed + 1, starts, matches, found);
-        out += found;
-        room -= found;
-        unsettled += found;
-      } else if (matches | brokenEnds) {
-        words.added(unsettled);
-        unsettled = 0;
-        lost += appendInOrder(range, words, at, feeds, matches, brokenEnds, lastFeed);
-        room = compact && words.makeRoom(kRoomAsked) ? words.room() : 0;
-        out = words.cellsEnd();
-      }
-    }
-    if (feeds) lastFeed = at + highestIndex(feeds);
-  }
-  return blocksWithWords;
+    return blocksWithWords;
   };
 
   // The way of scanning is chosen afresh every kStretch bytes from how many blocks gave
