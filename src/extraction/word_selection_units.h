@@ -126,6 +126,8 @@ std::size_t selectByUnits(const SelectionRange& range, WordList& words) {
   const auto scan = [&](auto everyBlock, std::size_t stop) __attribute__((always_inline)) {
     std::size_t blocksWithWords = 0;
     for (; at + 64 <= stop; at += 64) {
+      // The processor's own prefetching falls behind a scan this quick when both threads run.
+      __builtin_prefetch(data + at + 1024);
       const Block block(data + at);
       const std::uint64_t feeds = block.feeds();
       const std::uint64_t high = block.high();
