@@ -1,18 +1,19 @@
 #!/usr/bin/env python3
-"""Times nletter side by side with the common ways of doing its job, on generated
-dictionaries of three sizes, and writes a Markdown table and a plot.
+"""Times whole runs of nletter side by side with the common ways of doing its job, on a
+dictionary made of real word lists and on a generated one, and the stages of its run; writes
+a Markdown table and a plot.
 
-    bench/compare.py BUILD_DIR [--runs N] [--update]
+    bench/compare.py BUILD_DIR --data DIR --results DIR [--runs N]
 
-The dictionaries are generated into BUILD_DIR/data once; the table and the plot go to
-BUILD_DIR/results, or with --update to the committed bench/results/.
-
-Every tool is run several times on the same file in one session (the first run of each
-warms the page cache and is not counted); the table gives medians, the ratio to `wc -l`
-(one pass over the bytes: the floor) and the peak resident memory of each run.
+The tools take turns, run after run, so that whatever else the machine does at the time
+weighs on all of them alike; the first round only warms the page cache. The table gives
+medians, the ratio to `wc -l` (one pass over the bytes: the floor) and the peak resident
+memory. Times on these machines vary from one machine to the next by a factor of 3: the
+ratios within one run are the figures to compare.
 """
 import argparse
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -21,45 +22,80 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(HERE)
 
-SIZES = [  # label, lines
-    ("3 MB", 280_000),
-    ("30 MB", 3_300_000),
-    ("170 MB", 20_000_000),
+WORD_LISTS = ["/usr/share/dict/" + name for name in ("polish", "ukrainian", "french", "ngerman", "american-english")]
+DICTIONARIES = [  # label, file name, generator arguments ({out} is the file)
+    ("real word lists", "words-lists.txt",
+     ["--from-lists", "170000000", "{out}"] + WORD_LISTS),
+    ("generated", "words-generated.txt", ["20000000", "{out}"]),
 ]
 LENGTH = 5
+OTHER_LENGTH = 8
+STAGES = ["read", "select", "shuffle", "gather", "write"]
 
 
 def timed(command, stdin_bytes, env, cwd, output):
     """Runs a command with its output to a file (grep stops at the first match when it
-    writes to /dev/null); returns (seconds, peak resident memory in MiB, exit status). The
-    memory is measured by GNU time, whose small process forks the tool: a fork of this
-    Python would count the interpreter's pages as the tool's."""
-    memory_file = output + ".rss"
-    with open(output, "wb") as sink:
+    writes to /dev/null) or to /dev/null (output None); returns (seconds, peak resident
+    memory in MiB, exit status, standard error). The memory is measured by GNU time, whose
+    small process forks the tool: a fork of this Python would count the interpreter's pages
+    as the tool's."""
+    memory_file = os.path.join(cwd, "..", "memory")
+    sink = open(output, "wb") if output else subprocess.DEVNULL
+    try:
         start = time.perf_counter()
         completed = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", memory_file] + command,
-                                   input=stdin_bytes if stdin_bytes is not None else b"",
-                                   stdout=sink, stderr=subprocess.DEVNULL, env=env, cwd=cwd)
+                                   input=stdin_bytes or b"", stdout=sink, stderr=subprocess.PIPE,
+                                   env=env, cwd=cwd)
         elapsed = time.perf_counter() - start
+    finally:
+        if output:
+            sink.close()
     with open(memory_file) as f:
         lines = [line for line in f.read().split() if line.isdigit()]
-    return elapsed, (int(lines[-1]) / 1024.0 if lines else 0.0), completed.returncode
+    return elapsed, (int(lines[-1]) / 1024.0 if lines else 0.0), completed.returncode, completed.stderr
+
+
+def make_dictionaries(build, data):
+    os.makedirs(data, exist_ok=True)
+    paths = []
+    for label, name, arguments in DICTIONARIES:
+        path = os.path.join(data, name)
+        if not os.path.exists(path):
+            partial = path + ".part"
+            subprocess.run([os.path.join(build, "generate_dictionary")] +
+                           [partial if a == "{out}" else a for a in arguments], check=True)
+            os.replace(partial, path)
+        paths.append((label, path))
+    return paths
+
+
+def stage_times(build, dictionary, n, runs, scratch):
+    samples = {stage: [] for stage in STAGES}
+    words = None
+    for _ in range(runs + 1):
+        out = subprocess.run([os.path.join(build, "stage_times"), dictionary, str(n), os.path.join(scratch, "stages.txt")],
+                             capture_output=True, text=True, check=True).stdout
+        fields = out.split()
+        values = dict(zip(fields[0::2], fields[1::2]))
+        for stage in STAGES:
+            samples[stage].append(float(values[stage]))
+        words = int(values["words"])
+    # The first run warms the cache, as for the whole runs.
+    return {stage: statistics.median(v[1:]) for stage, v in samples.items()}, words
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--update", action="store_true",
-                        help="write the committed figures in bench/results/ instead of BUILD_DIR/results")
+    parser.add_argument("--data", required=True)
+    parser.add_argument("--results", required=True)
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    data = os.path.join(build, "data")
-    results = os.path.join(HERE, "results") if args.update else os.path.join(build, "results")
-    os.makedirs(data, exist_ok=True)
+    results = os.path.abspath(args.results)
     os.makedirs(results, exist_ok=True)
+    dictionaries = make_dictionaries(build, os.path.abspath(args.data))
 
     scratch = tempfile.mkdtemp(prefix="nletter-bench-")
     try:
@@ -75,81 +111,105 @@ def main():
         env.pop("WAYLAND_DISPLAY", None)
         env["PATH"] = tools_bin + os.pathsep + env["PATH"]
         env["LC_ALL"] = "C.UTF-8"
+        output = os.path.join(scratch, "output")
 
         rows = []
-        for label, lines in SIZES:
-            dictionary = os.path.join(data, f"words-{lines}.txt")
-            if not os.path.exists(dictionary):
-                subprocess.run([os.path.join(build, "generate_dictionary"), str(lines), dictionary], check=True)
-            headerless = dictionary + ".body"
-            if not os.path.exists(headerless):
-                with open(dictionary, "rb") as source, open(headerless, "wb") as target:
-                    source.readline()
-                    shutil.copyfileobj(source, target)
+        stages = []
+        for label, dictionary in dictionaries:
             size_mb = os.path.getsize(dictionary) / 1e6
-            tools = [
-                ("wc -l", ["wc", "-l", dictionary], None),
-                ("nletter", [os.path.join(app, "nletter"), dictionary], f"{LENGTH}\ny\n".encode()),
-                (f"grep -xE '.{{{LENGTH}}}'", ["grep", "-xE", f".{{{LENGTH}}}", headerless], None),
-                (f"grep -xE '.{{{LENGTH}}}' | shuf",
-                 ["bash", "-c", f"grep -xE '.{{{LENGTH}}}' \"$0\" | shuf", headerless], None),
-                ("awk 'length($0)==5'", ["awk", f"length($0)=={LENGTH}", headerless], None),
+            grep = f"grep -xE '.{{{LENGTH}}}'"
+            tools = [  # name, command, answers on standard input, output to a file
+                ("wc -l", ["wc", "-l", dictionary], None, False),
+                ("cat", ["cat", dictionary], None, False),
+                (f"nletter, n = {LENGTH}", [os.path.join(app, "nletter"), dictionary], f"{LENGTH}\ny\n".encode(), False),
+                (f"nletter, n = {OTHER_LENGTH}", [os.path.join(app, "nletter"), dictionary],
+                 f"{OTHER_LENGTH}\ny\n".encode(), False),
+                (grep, ["grep", "-xE", f".{{{LENGTH}}}", dictionary], None, True),
+                (f"{grep} | shuf", ["bash", "-c", f"{grep} \"$0\" | shuf", dictionary], None, True),
             ]
-            output = os.path.join(scratch, "output")
-            for name, command, answers in tools:
-                timed(command, answers, env, app, output)  # warms the cache
-                samples = [timed(command, answers, env, app, output) for _ in range(args.runs)]
-                if any(status != 0 for _, _, status in samples):
-                    print(f"{name} failed on {label}", file=sys.stderr)
+            samples = {name: [] for name, _, _, _ in tools}
+            found = {}
+            for round_number in range(args.runs + 1):
+                for name, command, answers, to_file in tools:
+                    seconds, memory, status, stderr = timed(command, answers, env, app, output if to_file else None)
+                    if status != 0:
+                        print(f"{name} failed on {label}", file=sys.stderr)
+                    match = re.search(rb"(\d+) \d+-letter words found", stderr)
+                    if match:
+                        found[name] = int(match.group(1))
+                    if round_number > 0:  # the first round warms the page cache
+                        samples[name].append((seconds, memory))
+            for name, _, _, _ in tools:
                 rows.append({
-                    "size": label, "mb": size_mb, "tool": name,
-                    "seconds": statistics.median(s for s, _, _ in samples),
-                    "memory": max(m for _, m, _ in samples),
+                    "dictionary": label, "mb": size_mb, "tool": name,
+                    "seconds": statistics.median(s for s, _ in samples[name]),
+                    "memory": max(m for _, m in samples[name]),
                 })
-                print(f"{label:>7} {name:<28} {rows[-1]['seconds'] * 1000:9.1f} ms {rows[-1]['memory']:8.1f} MiB",
+                print(f"{label:>16} {name:<30} {rows[-1]['seconds'] * 1000:9.1f} ms {rows[-1]['memory']:8.1f} MiB",
                       flush=True)
+            for n in (LENGTH, OTHER_LENGTH):
+                times, words = stage_times(build, dictionary, n, args.runs, scratch)
+                shown = found.get(f"nletter, n = {n}")
+                if shown is not None and shown != words:
+                    print(f"the program found {shown} words of {n} letters, the stages {words}", file=sys.stderr)
+                stages.append({"dictionary": label, "n": n, "words": words, **times})
 
         startup = subprocess.run([os.path.join(HERE, "startup_time.sh"), build], capture_output=True, text=True)
 
-        floor = {r["size"]: r["seconds"] for r in rows if r["tool"] == "wc -l"}
+        floor = {r["dictionary"]: r["seconds"] for r in rows if r["tool"] == "wc -l"}
+        sizes = {r["dictionary"]: r["mb"] for r in rows}
         table = [
-            f"Dictionaries of {', '.join(label for label, _ in SIZES)} (a header line, then words of 2 to 15 "
-            f"letters, one in twenty with a non-ASCII letter); word length {LENGTH}; median of {args.runs} runs "
-            f"after a warm-up run, page cache warm; machine: {os.cpu_count()} cores.",
+            f"Whole runs on two dictionaries of about 170 MB, each with a header line: "
+            f"*real word lists* is Debian's Polish, Ukrainian, French, German and English lists "
+            f"(wpolish, wukrainian, wfrench, wngerman, wamerican) one after the other, repeated "
+            f"({sizes[dictionaries[0][0]]:.0f} MB); *generated* is 20 million words of 2 to 15 letters, one in twenty "
+            f"with a non-ASCII letter ({sizes[dictionaries[1][0]]:.0f} MB). nletter answers the length "
+            f"and Yes on its standard input and writes its file. Median of {args.runs} runs after a "
+            f"warm-up run, the tools taking turns; page cache warm; machine: {os.cpu_count()} cores.",
             "",
             "| dictionary | tool | median time | ratio to wc -l | peak memory | memory / dictionary |",
             "|---|---|---:|---:|---:|---:|",
         ]
         for r in rows:
-            table.append(f"| {r['size']} ({r['mb']:.0f} MB) | `{r['tool']}` | {r['seconds'] * 1000:.1f} ms | "
-                         f"{r['seconds'] / floor[r['size']]:.2f} | {r['memory']:.1f} MiB | "
+            table.append(f"| {r['dictionary']} | `{r['tool']}` | {r['seconds'] * 1000:.1f} ms | "
+                         f"{r['seconds'] / floor[r['dictionary']]:.2f} | {r['memory']:.1f} MiB | "
                          f"{r['memory'] * 1.048576 / r['mb']:.2f} |")
+        table += [
+            "",
+            f"Stages of a run (bench/stage_times.cpp: the program's calls in its order, in a fresh "
+            f"process), median of {args.runs} runs, in ms:",
+            "",
+            "| dictionary | n | words | " + " | ".join(STAGES) + " |",
+            "|---|---:|---:|" + "---:|" * len(STAGES),
+        ]
+        for s in stages:
+            table.append(f"| {s['dictionary']} | {s['n']} | {s['words']} | " +
+                         " | ".join(f"{s[stage]:.1f}" for stage in STAGES) + " |")
         table += ["", f"Linux, {startup.stdout.strip() or 'start-up time not measured: ' + startup.stderr.strip()}", ""]
         with open(os.path.join(results, "comparison.md"), "w") as out:
             out.write("\n".join(table))
 
-        # The plot: time against dictionary size, one line per tool.
+        # The plot: each tool's time as a multiple of wc -l, one group of bars a dictionary.
         plot_data = os.path.join(scratch, "plot.dat")
         names = list(dict.fromkeys(r["tool"] for r in rows))
         with open(plot_data, "w") as out:
             for name in names:
-                out.write(f"# {name}\n")
-                for r in rows:
-                    if r["tool"] == name:
-                        out.write(f"{r['mb']:.2f} {r['seconds'] * 1000:.2f}\n")
-                out.write("\n\n")
+                ratios = [r["seconds"] / floor[r["dictionary"]] for label, _ in dictionaries
+                          for r in rows if r["tool"] == name and r["dictionary"] == label]
+                out.write('"' + name.replace('"', "'") + '" ' + " ".join(f"{x:.3f}" for x in ratios) + "\n")
         script = [
-            "set terminal png size 900,600 noenhanced",
+            "set terminal png size 1000,600 noenhanced",
             f"set output '{os.path.join(results, 'comparison.png')}'",
-            "set title 'Selecting the 5-letter words of a dictionary'",
-            "set xlabel 'dictionary size (MB)'", "set ylabel 'median time (ms)'",
-            "set key left top", "set grid",
-            "plot " + ", ".join(f"'{plot_data}' index {i} with linespoints lw 2 title \"{name}\""
-                                for i, name in enumerate(names)),
+            f"set title 'Whole runs on 170 MB dictionaries, as multiples of wc -l (median of {args.runs})'",
+            "set ylabel 'time / time of wc -l'", "set key left top", "set grid ytics",
+            "set style data histograms", "set style histogram clustered gap 1",
+            "set style fill solid 0.8 border -1", "set boxwidth 0.9", "set yrange [0:*]",
+            "set xtics rotate by -20",
+            "plot " + ", ".join(f"'{plot_data}' using {i + 2}{':xtic(1)' if i == 0 else ''} title \"{label}\""
+                                for i, (label, _) in enumerate(dictionaries)),
         ]
         subprocess.run(["gnuplot"], input="\n".join(script), text=True, check=True)
         print("\n".join(table))
-        print(f"\nwritten to {results}")
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 

@@ -1,23 +1,32 @@
 #!/usr/bin/env bash
-# The benchmark command: builds nletter for speed, generates the dictionaries, and times
-# nletter side by side with wc, grep, shuf and awk. Writes comparison.md and comparison.png
-# into build/bench/results/; with --update, into the committed bench/results/ instead.
+# The benchmark command: builds nletter for speed, makes the two benchmark dictionaries, and
+# times whole runs of nletter side by side with wc, cat, grep and shuf on them, with the time
+# of each of its stages.
 #   bench/compare.sh [--update] [RUNS]
+# Writes build/bench-results/comparison.md and comparison.png; --update copies them into
+# bench/results/, the figures kept with the sources. Nothing else in the source tree changes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-scripts/install-deps.sh
-for p in gnuplot-nox time; do
-  dpkg -s "$p" >/dev/null 2>&1 || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >/dev/null; }
-done
-cmake -S . -B build/bench -G Ninja -DNLETTER_BENCH=ON -DNLETTER_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C build/bench nletter generate_dictionary nletter_bench >/dev/null
+
+update=0
 runs=5
-update=()
 for argument in "$@"; do
   case $argument in
-    --update) update=(--update) ;;
+    --update) update=1 ;;
     *) runs=$argument ;;
   esac
 done
-python3 bench/compare.py build/bench --runs "$runs" "${update[@]}"
+
+# What the benchmark alone needs besides the builds: the plot, the memory measurement, and the
+# real word lists (Polish, Ukrainian, French, German, English) of which one dictionary is made.
+scripts/install-deps.sh --also gnuplot-nox time wpolish wukrainian wfrench wngerman wamerican
+cmake -S . -B build/bench -G Ninja -DNLETTER_BENCH=ON -DNLETTER_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+ninja -C build/bench -j2 nletter generate_dictionary stage_times nletter_bench >/dev/null
+python3 bench/compare.py build/bench --runs "$runs" --data build/bench-data --results build/bench-results
+
+if [ "$update" = 1 ]; then
+  mkdir -p bench/results
+  cp build/bench-results/comparison.md build/bench-results/comparison.png bench/results/
+  echo "copied into bench/results/"
+fi

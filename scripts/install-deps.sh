@@ -3,6 +3,7 @@
 # is only called for packages dpkg does not list as installed.
 #   scripts/install-deps.sh             everything: building, running, testing, packaging
 #   scripts/install-deps.sh --desktop   only building and running the Linux program
+#   ... --also PACKAGE...                 adds what one tool alone needs (the benchmark's lists)
 set -euo pipefail
 
 # Building and running on Linux: the compiler and build tools, FLTK and the X libraries it is
@@ -23,14 +24,18 @@ tests=(
 )
 
 packages=("${desktop[@]}")
-case "${1:-}" in
-  --desktop) ;;
-  "") packages+=("${tests[@]}") ;;
-  *)
-    echo "usage: $0 [--desktop]" >&2
-    exit 2
-    ;;
-esac
+if [ "${1:-}" = "--desktop" ]; then
+  shift
+else
+  packages+=("${tests[@]}")
+fi
+if [ "${1:-}" = "--also" ]; then
+  shift
+  packages+=("$@")
+elif [ $# -gt 0 ]; then
+  echo "usage: $0 [--desktop] [--also PACKAGE...]" >&2
+  exit 2
+fi
 
 missing=()
 for p in "${packages[@]}"; do

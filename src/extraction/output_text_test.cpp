@@ -177,3 +177,35 @@ TEST(EncodeJoinedWords, OnlyEmptyWords) {
   const ByteText one = B("x\n");
   EXPECT_EQ(str(encodeJoinedWords(selectWords(one, 0))), "");
 }
+
+TEST(EncodeJoinedWords, LongListsInHalvesAndEitherRecordLayout) {
+  // Enough words for the gathering to run in two halves; some ill-formed, short and long
+  // ones, and the last word at the very end of a dictionary without a final line feed (a
+  // short word there cannot be copied sixteen bytes at a time). Both record layouts shuffle
+  // and gather alike.
+  std::string bytes = "header\n";
+  for (int i = 0; i < 150000; ++i) {
+    bytes += i % 997 == 0 ? "a\xFF" "b" : i % 13 == 0 ? "\xC3\xA9t\xC3\xA9" : i % 7 == 0 ? "abc" : "xyz";
+    bytes += "\n";
+    if (i % 5000 == 0) bytes += std::string(40, 'L') + "\n";
+  }
+  bytes += "end";
+  const ByteText dictionary = B(bytes);
+  for (const int n : {3, 40}) {
+    std::string outputs[2];
+    for (const bool wide : {false, true}) {
+      WordList words = selectWords(dictionary, n, {Selector::plain, 0, wide});
+      setGeneratorState(kGeneratorStartState);
+      shuffleWords(words);
+      const ByteText encoded = encodeJoinedWords(words);
+      EXPECT_EQ(encoded, encodeUtf8(joinTexts(words, W(u"\n")))) << "n=" << n << (wide ? ", wide records" : "");
+      outputs[wide] = str(encoded);
+    }
+    EXPECT_EQ(outputs[0], outputs[1]) << "n=" << n;
+    if (n == 3) {
+      EXPECT_GT(outputs[0].size(), 150000u * 3);
+      EXPECT_NE(outputs[0].find("end"), std::string::npos);
+    }
+  }
+  setGeneratorState(kGeneratorStartState);
+}

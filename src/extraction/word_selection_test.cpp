@@ -134,3 +134,207 @@ TEST(SelectWords, OutOfMemoryRecords7AndTheScanGoesOn) {
   EXPECT_EQ(words(list), (Words{u"dog"})) << "the word that found no room is left out";
   clearErrorState();
 }
+
+// --- Every way of selecting against the plain rule -----------------------------------------------
+
+namespace {
+
+// A selection as the tests compare it: each word's bytes in the dictionary (so a word taken
+// from the wrong place shows, even with the right text) and whether it was found ill-formed.
+struct Found {
+  std::size_t offset;
+  std::string bytes;
+  bool illFormed;
+  bool operator==(const Found&) const = default;
+};
+
+std::vector<Found> found(const WordList& list) {
+  std::vector<Found> out;
+  for (std::size_t i = 0; i < list.count(); ++i) {
+    const auto bytes = list.elementBytes(i);
+    out.push_back({list.elementOffset(i), std::string(bytes.begin(), bytes.end()), list.isIllFormed(i)});
+  }
+  return out;
+}
+
+// The plain rule, by the reference above, with the place and well-formedness of each word.
+std::vector<Found> expected(const std::string& bytes, int n) {
+  std::vector<Found> out;
+  std::size_t feed = bytes.find('\n');
+  while (feed != std::string::npos) {
+    const std::size_t start = feed + 1;
+    feed = bytes.find('\n', start);
+    const std::string piece = bytes.substr(start, feed == std::string::npos ? std::string::npos : feed - start);
+    if (static_cast<int>(str(decodeUtf8(B(piece))).size()) == n) {
+      const auto* data = reinterpret_cast<const std::uint8_t*>(piece.data());
+      out.push_back({start, piece, !utf8::isWellFormed(data, piece.size())});
+    }
+  }
+  return out;
+}
+
+const char* nameOf(Selector selector) {
+  switch (selector) {
+    case Selector::plain: return "plain";
+    case Selector::sse2: return "sse2";
+    case Selector::avx2: return "avx2";
+    case Selector::avx512: return "avx512";
+  }
+  return "?";
+}
+
+// Every selector this machine runs, each alone and with the lines cut in two at `splits`,
+// with records of one cell and (`wideToo`) of two.
+void expectEveryWayAgrees(const std::string& bytes, const std::vector<int>& lengths,
+                          const std::vector<std::size_t>& splits, const std::string& what, bool wideToo = false) {
+  const ByteText dictionary = B(bytes);
+  for (const int n : lengths) {
+    const std::vector<Found> wanted = expected(bytes, n);
+    for (const Selector selector : kEverySelector) {
+      if (!selectorRuns(selector)) continue;
+      for (const std::size_t split : splits) {
+        for (int layout = 0; layout < (wideToo ? 2 : 1); ++layout) {
+          const bool wide = layout == 1;
+          const std::vector<Found> got = found(selectWords(dictionary, n, {selector, split, wide}));
+          ASSERT_EQ(got, wanted) << what << ": " << nameOf(selector) << ", n=" << n << ", split from " << split
+                                 << (wide ? ", wide records" : "");
+        }
+      }
+    }
+  }
+}
+
+// Sequences well-formed and not, as the scan meets them; each is one entry of the alphabets.
+const std::string kWellFormed[] = {"\xC3\xA9", "\xD0\x96", "\xE2\x82\xAC", "\xEF\xBB\xBF", "\xED\x9F\xBF",
+                                   "\xEE\x80\x80", "\xE0\xA0\x80", "\xF0\x9F\x98\x80", "\xF0\x90\x80\x80",
+                                   "\xF4\x8F\xBF\xBF", "\r"};
+const std::string kIllFormed[] = {
+    "\x80", "\xBF", "\xC0\x80", "\xC1\xBF", "\xC2", "\xE0\x80\x80", "\xE0\x9F\xBF", "\xED\xA0\x80",
+    "\xED\xBF\xBF", "\xF0\x80\x80\x80", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF8",
+    "\xFF", "\xE2\x82", "\xF0\x9F\x98", "\xC3\xA9\xA9", "\xE2\x82\xAC\x80", "\xC3\n\x80", "\xF0\n\x80\x80\x80",
+    "\xE2\n\x82\xAC", "\xE2\n\x82", "\xF0\n\x80\x80", "\xF0\x9F\n\x80"};
+
+const std::vector<int> kLengths = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15, 16, 20, 31, 32, 62, 63, 64, 70};
+
+}  // namespace
+
+TEST(SelectWords, EveryWayAgreesWithThePlainRuleOnRandomLines) {
+  // Lines of every length up to beyond a block, ASCII and not, some ill-formed, so that lines
+  // and sequences cross the 64-byte blocks anywhere; files that end with a line feed and
+  // files that do not; selected whole and cut in two near the middle.
+  std::mt19937 random(16);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes = "header\n";
+    const int lines = 5 + static_cast<int>(random() % 120);
+    const int strangeness = static_cast<int>(random() % 4);  // from pure ASCII to mostly other text
+    for (int i = 0; i < lines; ++i) {
+      const int length = random() % 5 == 0 ? static_cast<int>(random() % 90) : static_cast<int>(random() % 12);
+      for (int k = 0; k < length; ++k) {
+        const unsigned pick = random() % 100;
+        if (pick < 10u * static_cast<unsigned>(strangeness)) {
+          bytes += kWellFormed[random() % std::size(kWellFormed)];
+        } else if (pick < 10u * static_cast<unsigned>(strangeness) + (round % 3 == 0 ? 3 : 0)) {
+          bytes += kIllFormed[random() % std::size(kIllFormed)];
+        } else {
+          bytes += static_cast<char>('a' + random() % 26);
+        }
+      }
+      if (i + 1 < lines || random() % 2) bytes += '\n';
+    }
+    expectEveryWayAgrees(bytes, kLengths, {0, bytes.size() / 2, 1 + random() % bytes.size()},
+                         "round " + std::to_string(round), /*wideToo=*/true);
+  }
+}
+
+TEST(SelectWords, EveryWayAgreesWhateverTheSplit) {
+  // One dictionary cut in two parts at every byte: lines cross every split point.
+  std::string bytes = "header\nab\n\ncaf\xC3\xA9\nx\xF0\x9F\x98\x80y\nab\xFF\n";
+  for (int i = 0; i < 12; ++i) bytes += std::string(static_cast<std::size_t>(i % 7 + 1), static_cast<char>('a' + i)) + "\n";
+  bytes += "\xE2\x82\xAC\xE2\x82\xAC\n\xC3\n\x80x\nend";
+  std::vector<std::size_t> splits;
+  for (std::size_t split = 1; split <= bytes.size() + 1; ++split) splits.push_back(split);
+  expectEveryWayAgrees(bytes, {0, 1, 2, 3, 4, 5, 6, 7}, splits, "ends without a line feed");
+  bytes += "\n";
+  splits.push_back(bytes.size() + 1);
+  expectEveryWayAgrees(bytes, {0, 1, 2, 3, 4, 5, 6, 7}, splits, "ends with a line feed");
+}
+
+TEST(SelectWords, EveryWayAgreesOnEachSequenceAtEachPlaceInABlock) {
+  // Each sequence, well-formed or not, at every offset in a block and across its end,
+  // within a line of selectable length and at its ends, with lines of 3 and 5 units around it
+  // and enough lines after it for the scan to take them in blocks.
+  std::vector<std::string> sequences(std::begin(kWellFormed), std::end(kWellFormed));
+  sequences.insert(sequences.end(), std::begin(kIllFormed), std::end(kIllFormed));
+  for (const std::string& sequence : sequences) {
+    for (std::size_t offset = 0; offset < 68; ++offset) {
+      std::string bytes = "h\n" + std::string(offset, 'x') + "\nab" + sequence + "c\nxyz\nabcde\n" + sequence + "\n" +
+                          sequence + "de\nfghij";
+      for (int i = 0; i < 30; ++i) bytes += "\n" + std::string("abcdefg").substr(0, static_cast<std::size_t>(i % 7));
+      bytes += sequence;  // and once more at the very end
+      expectEveryWayAgrees(bytes, {1, 2, 3, 4, 5, 6, 7}, {0, offset + 3}, testing::PrintToString(sequence) +
+                                                                         " at " + std::to_string(offset));
+    }
+  }
+}
+
+TEST(SelectWords, EveryWayAgreesOnLargeTextsInTwoParts) {
+  // Large enough for the planned selection to take its two threads and reserve its lists.
+  std::mt19937 random(5);
+  std::string bytes = "header\n";
+  while (bytes.size() < (std::size_t{5} << 20)) {
+    const int length = 1 + static_cast<int>(random() % 12);
+    for (int k = 0; k < length; ++k) {
+      bytes += random() % 15 == 0 ? kWellFormed[random() % std::size(kWellFormed)]
+                                  : std::string(1, static_cast<char>('a' + random() % 26));
+    }
+    if (random() % 5000 == 0) bytes += kIllFormed[random() % std::size(kIllFormed)];
+    bytes += '\n';
+  }
+  const ByteText dictionary = B(bytes);
+  const SelectionPlan planned = plannedSelection(dictionary);
+  for (const int n : {3, 5, 8}) {
+    const std::vector<Found> wanted = expected(bytes, n);
+    EXPECT_EQ(found(selectWords(dictionary, n)), wanted) << "n=" << n;
+    for (const Selector selector : kEverySelector) {
+      if (!selectorRuns(selector)) continue;
+      EXPECT_EQ(found(selectWords(dictionary, n, {selector, bytes.size() / 2})), wanted) << nameOf(selector) << " n=" << n;
+    }
+  }
+  EXPECT_TRUE(selectorRuns(planned.selector));
+}
+
+TEST(SelectWords, ARefusedReservationGivesTheSameWords) {
+  // The list of a large dictionary asks for its room in one go; refused, it grows as it goes,
+  // on one thread.
+  std::string bytes = "header\n";
+  for (int i = 0; bytes.size() < (std::size_t{2} << 20); ++i) bytes += std::to_string(100000 + i % 900000) + "\n";
+  const ByteText dictionary = B(bytes);
+  const std::vector<Found> wanted = expected(bytes, 6);
+  for (const std::size_t split : {std::size_t{0}, bytes.size() / 2}) {
+    for (std::uint64_t refused = 1; refused <= 2; ++refused) {
+      clearErrorState();
+      failAllocationForTesting(refused);
+      const std::vector<Found> got = found(selectWords(dictionary, 6, {Selector::plain, split}));
+      failAllocationForTesting(0);
+      EXPECT_EQ(got, wanted) << "split " << split << ", allocation " << refused << " refused";
+      EXPECT_EQ(currentErrorState(), 0) << "a refused reservation is no failure";
+    }
+  }
+  clearErrorState();
+}
+
+TEST(SelectWords, EveryWayAgreesWhereBlocksHoldManyWords) {
+  // Long stretches of one- to three-letter lines, some outside ASCII: up to 32 words end in
+  // one block, and the selectors that write a block's words at once take that way.
+  std::mt19937 random(32);
+  std::string bytes = "header\n";
+  while (bytes.size() < (std::size_t{600} << 10)) {
+    const int length = 1 + static_cast<int>(random() % 3);
+    for (int k = 0; k < length; ++k) {
+      bytes += random() % 40 == 0 ? "\xC3\xA9" : std::string(1, static_cast<char>('a' + random() % 26));
+    }
+    bytes += '\n';
+    if (random() % 100000 == 0) bytes += "\xFF\n";
+  }
+  expectEveryWayAgrees(bytes, {1, 2, 3}, {0, bytes.size() / 2}, "short lines");
+}

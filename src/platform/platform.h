@@ -168,10 +168,6 @@ std::size_t fullPathName(const char16_t* name, char16_t* buffer, std::size_t cap
 // Whether the zero-terminated name names an existing folder.
 bool namesFolder(const char16_t* name);
 
-// A block of `bytes` that the caller fills at once, backed by the system in one go where it
-// can be (sparing one page fault per page); nullptr when refused. Released with std::free.
-void* allocateFilledBlock(std::size_t bytes);
-
 // Whether the C stream is a terminal that echoes what the user types.
 bool echoesTyping(std::FILE* stream);
 
@@ -182,5 +178,26 @@ std::size_t ansiToWide(const std::uint8_t* bytes, std::size_t count, char16_t* o
                        std::size_t capacity);
 std::size_t wideToAnsi(const char16_t* units, std::size_t count, std::uint8_t* out,
                        std::size_t capacity);
+
+// --- Memory for large dictionaries (memory_win32.cpp, memory_posix.cpp) ----------------------
+//
+// A run touches a few hundred megabytes of fresh memory, and on some machines the first touch
+// of each small page costs more than the work done on it. These calls obtain the large blocks
+// in large pages where the system has them, and let a list grow where it lies.
+
+// A block of `bytes` that the caller fills at once, backed by the system in one go where it
+// can be (large pages, or all pages at once); nullptr when refused. Released with std::free.
+void* allocateFilledBlock(std::size_t bytes);
+
+// Address space for a block that grows up to `bytes` without ever moving: nothing is usable
+// until committed. nullptr when refused.
+void* reserveAddressSpace(std::size_t bytes);
+// Makes the first `bytes` of a reserved block usable (a multiple of reservationGranule(), or
+// the whole reservation); false when the system has no memory for them. Safe on any thread.
+bool commitAddressSpace(void* block, std::size_t bytes);
+// Gives back a whole reserved block; `bytes` is the size it was reserved with.
+void releaseAddressSpace(void* block, std::size_t bytes);
+// The step in which a reserved block is best committed: a large page where there are some.
+std::size_t reservationGranule();
 
 }  // namespace platform

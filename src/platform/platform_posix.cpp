@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "platform/posix_internal.h"
 #include "base/utf8_strings.h"  // names on Linux are bytes, mostly UTF-8
+#include "platform/parallel_read_posix.h"
 
 namespace platform {
 namespace {
@@ -132,6 +133,11 @@ class PosixSystem final : public SystemInterface {
   }
 
   bool readFile(SystemHandle file, void* buffer, std::size_t count, std::size_t* done) override {
+    if (count >= kReadInHalvesFrom) {
+      const int error = readInHalves(static_cast<int>(file), buffer, count, done);
+      if (error > 0) failWithErrno(error);
+      if (error >= 0) return error == 0;
+    }
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     std::size_t moved = 0;
     while (moved < count) {
@@ -280,18 +286,6 @@ std::size_t executablePath(char16_t* buffer, std::size_t capacity) {
   if (units.size() + 1 > capacity) return units.size() + 1;
   std::memcpy(buffer, units.c_str(), (units.size() + 1) * sizeof(char16_t));
   return units.size();
-}
-
-void* allocateFilledBlock(std::size_t bytes) {
-  // Backing the block in one call spares the tens of thousands of page faults a read into it
-  // would take one by one. (Huge pages would spare more, but where the kernel compacts memory
-  // for them on demand the first run can take twice as long.) Kernels before 5.14 refuse the
-  // advice, which changes nothing.
-  constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, newer than some system headers
-  void* block = nullptr;
-  if (posix_memalign(&block, 4096, bytes) != 0) return nullptr;
-  madvise(block, bytes, kPopulateWrite);
-  return block;
 }
 
 bool echoesTyping(std::FILE* stream) { return isatty(fileno(stream)) != 0; }

@@ -164,8 +164,6 @@ void exitProcess(std::uint32_t code) {
 
 void sleepMilliseconds(std::uint32_t milliseconds) { Sleep(milliseconds); }
 
-void* allocateFilledBlock(std::size_t bytes) { return std::malloc(bytes); }
-
 // A console program's answers are typed into a line editor that ends the line itself only in
 // a real console; the program cannot tell, so it always ends the line.
 bool echoesTyping(std::FILE*) { return false; }
