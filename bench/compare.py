@@ -143,6 +143,7 @@ def main():
                 rows.append({
                     "dictionary": label, "mb": size_mb, "tool": name,
                     "seconds": statistics.median(s for s, _ in samples[name]),
+                    "best": min(s for s, _ in samples[name]),
                     "memory": max(m for _, m in samples[name]),
                 })
                 print(f"{label:>16} {name:<30} {rows[-1]['seconds'] * 1000:9.1f} ms {rows[-1]['memory']:8.1f} MiB",
@@ -157,6 +158,7 @@ def main():
         startup = subprocess.run([os.path.join(HERE, "startup_time.sh"), build], capture_output=True, text=True)
 
         floor = {r["dictionary"]: r["seconds"] for r in rows if r["tool"] == "wc -l"}
+        best_floor = {r["dictionary"]: r["best"] for r in rows if r["tool"] == "wc -l"}
         sizes = {r["dictionary"]: r["mb"] for r in rows}
         table = [
             f"Whole runs on two dictionaries of about 170 MB, each with a header line: "
@@ -167,13 +169,17 @@ def main():
             f"and Yes on its standard input and writes its file. Median of {args.runs} runs after a "
             f"warm-up run, the tools taking turns; page cache warm; machine: {os.cpu_count()} cores.",
             "",
-            "| dictionary | tool | median time | ratio to wc -l | peak memory | memory / dictionary |",
-            "|---|---|---:|---:|---:|---:|",
+            "| dictionary | tool | median time | ratio to wc -l | best time | best to best | peak memory | "
+            "memory / dictionary |",
+            "|---|---|---:|---:|---:|---:|---:|---:|",
         ]
         for r in rows:
             table.append(f"| {r['dictionary']} | `{r['tool']}` | {r['seconds'] * 1000:.1f} ms | "
-                         f"{r['seconds'] / floor[r['dictionary']]:.2f} | {r['memory']:.1f} MiB | "
+                         f"{r['seconds'] / floor[r['dictionary']]:.2f} | {r['best'] * 1000:.1f} ms | "
+                         f"{r['best'] / best_floor[r['dictionary']]:.2f} | {r['memory']:.1f} MiB | "
                          f"{r['memory'] * 1.048576 / r['mb']:.2f} |")
+        table += ["", "The best of the runs, beside the median, shows each tool when the rest of the machine "
+                  "left it alone; on a busy machine the compute-bound stages slow down more than `wc -l`."]
         table += [
             "",
             f"Stages of a run (bench/stage_times.cpp: the program's calls in its order, in a fresh "
