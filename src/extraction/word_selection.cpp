@@ -41,7 +41,7 @@ inline void blockMasks(const std::uint8_t* p, std::uint64_t& feeds, std::uint64_
 }
 #endif
 
-#if defined(__x86_64__)
+#if NLETTER_WIDE_SELECTORS
 // The selectors that measure every line deposit and extract bits (pdep, pext), which some
 // processors that have the instructions run a hundred times slower than the others: AMD's
 // before its family 19h.
@@ -186,7 +186,7 @@ bool processorRuns(Selector selector) {
 #endif
     case Selector::avx2:
     case Selector::avx512:
-#if defined(__x86_64__)
+#if NLETTER_WIDE_SELECTORS
       __builtin_cpu_init();
       if (!__builtin_cpu_supports("bmi2") || !__builtin_cpu_supports("popcnt") || bitDepositIsSlow()) return false;
       if (selector == Selector::avx2) return __builtin_cpu_supports("avx2");

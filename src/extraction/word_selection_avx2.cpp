@@ -2,7 +2,7 @@
 // compiled for AVX2 and BMI2 and runs only where the processor has them.
 #include "extraction/word_selection_parts.h"
 
-#if defined(__x86_64__)
+#if NLETTER_WIDE_SELECTORS
 #include "extraction/word_selection_units_headers.h"
 
 #pragma GCC target("avx2,bmi2,popcnt")

@@ -3,7 +3,7 @@
 // BMI2 and runs only where the processor has them.
 #include "extraction/word_selection_parts.h"
 
-#if defined(__x86_64__)
+#if NLETTER_WIDE_SELECTORS
 #include "extraction/word_selection_units_headers.h"
 
 #pragma GCC target("avx512f,avx512bw,avx512vbmi2,bmi2,popcnt")

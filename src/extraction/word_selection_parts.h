@@ -19,6 +19,15 @@ struct SelectionRange {
   std::uint64_t n;  // the length sought, 0 or more
 };
 
+// The wide selectors are compiled for their instructions with GCC's per-function target
+// pragma, which clang (the fuzzing build's compiler) does not honour: there they are left out,
+// as on 32-bit builds, and never chosen.
+#if defined(__x86_64__) && !defined(__clang__)
+#define NLETTER_WIDE_SELECTORS 1
+#else
+#define NLETTER_WIDE_SELECTORS 0
+#endif
+
 // Each appends the range's words of length n to the list and returns how many found no room.
 std::size_t selectPlain(const SelectionRange& range, WordList& words);
 std::size_t selectSse2(const SelectionRange& range, WordList& words);
