@@ -58,7 +58,7 @@ bool bitDepositIsSlow() {
 }
 #endif
 
-std::size_t selectRange(Selector selector, const SelectionRange& range, WordList& words) {
+bool selectRange(Selector selector, const SelectionRange& range, WordList& words) {
   switch (selector) {
     case Selector::avx512: return selectAvx512(range, words);
     case Selector::avx2: return selectAvx2(range, words);
@@ -76,29 +76,24 @@ std::size_t mostWords(std::size_t bytes, std::uint64_t n) {
 
 }  // namespace
 
-std::size_t selectPlain(const SelectionRange& range, WordList& words) {
-  std::size_t lost = 0;
+bool selectPlain(const SelectionRange& range, WordList& words) {
   std::size_t start = range.begin;
   while (true) {
     const void* feed = start < range.end ? std::memchr(range.data + start, '\n', range.end - start) : nullptr;
     if (!feed) {
-      if (range.endsData &&
-          !selectPiece(range.data, start, range.end, range.n, !hasHighByte(range.data + start, range.end - start), words)) {
-        ++lost;
-      }
-      return lost;
+      return !range.endsData ||
+             selectPiece(range.data, start, range.end, range.n, !hasHighByte(range.data + start, range.end - start), words);
     }
     const std::size_t end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(feed) - range.data);
-    if (!selectPiece(range.data, start, end, range.n, !hasHighByte(range.data + start, end - start), words)) ++lost;
+    if (!selectPiece(range.data, start, end, range.n, !hasHighByte(range.data + start, end - start), words)) return false;
     start = end + 1;
   }
 }
 
-std::size_t selectSse2(const SelectionRange& range, WordList& words) {
+bool selectSse2(const SelectionRange& range, WordList& words) {
 #if defined(__SSE2__)
   const std::uint8_t* data = range.data;
   const std::size_t size = range.end;
-  std::size_t lost = 0;
   std::size_t start = range.begin;
   std::size_t at = start;
 
@@ -133,11 +128,11 @@ std::size_t selectSse2(const SelectionRange& range, WordList& words) {
         ends ^= bit;
         const std::size_t end = at + static_cast<unsigned>(__builtin_ctzll(bit));
         if (asciiEnds & bit) {
-          if (!words.append(end - length, length, false)) ++lost;
+          if (!words.append(end - length, length, false)) return false;
         } else {
           const std::uint64_t before = feeds & (bit - 1);
           const std::size_t lineStart = (before ? at + 63 - static_cast<unsigned>(__builtin_clzll(before)) : lastFeed) + 1;
-          if (!selectPiece(data, lineStart, end, range.n, false, words)) ++lost;
+          if (!selectPiece(data, lineStart, end, range.n, false, words)) return false;
         }
       }
       if (feeds) lastFeed = at + 63 - static_cast<unsigned>(__builtin_clzll(feeds));
@@ -160,14 +155,14 @@ std::size_t selectSse2(const SelectionRange& range, WordList& words) {
         const std::uint64_t highBefore = high & ((1ull << offset) - 1);
         const std::size_t lastHighBefore = highBefore ? at + 63 - static_cast<unsigned>(__builtin_clzll(highBefore)) : lastHigh;
         const bool ascii = lastHighBefore == SIZE_MAX || lastHighBefore < start;
-        if (!selectPiece(data, start, end, range.n, ascii, words)) ++lost;
+        if (!selectPiece(data, start, end, range.n, ascii, words)) return false;
         start = end + 1;
       }
       if (high) lastHigh = at + 63 - static_cast<unsigned>(__builtin_clzll(high));
     }
   }
   // The lines that run past the last whole block, one by one.
-  return lost + selectPlain({data, start, range.end, range.endsData, range.n}, words);
+  return selectPlain({data, start, range.end, range.endsData, range.n}, words);
 #else
   return selectPlain(range, words);
 #endif
@@ -231,7 +226,7 @@ WordList selectWords(const ByteText& dictionary, std::int32_t n, const Selection
   const Selector selector = selectorRuns(plan.selector) ? plan.selector : Selector::plain;
   const auto length = static_cast<std::uint64_t>(n);
   const std::size_t begin = static_cast<std::size_t>(static_cast<const std::uint8_t*>(first) - data) + 1;
-  std::size_t lost = 0;
+  bool complete = true;
 
   // Two parts at once: the lines up to a line feed near the middle, and the rest. Each part
   // has its own list, with room for all its words taken beforehand so that the second thread
@@ -243,20 +238,23 @@ WordList selectWords(const ByteText& dictionary, std::int32_t n, const Selection
     const std::size_t middle = static_cast<std::size_t>(static_cast<const std::uint8_t*>(cut) - data) + 1;
     WordList tail(dictionary, plan.wideRecords);
     if (words.reserveUpTo(mostWords(size - begin, length)) && tail.reserveUpTo(mostWords(size - middle, length))) {
-      std::size_t lostInTail = 0;
-      runSideBySide([&] { lost = selectRange(selector, {data, begin, middle, false, length}, words); },
-                    [&] { lostInTail = selectRange(selector, {data, middle, size, true, length}, tail); });
-      const std::size_t joined = tail.count();
-      if (!words.appendAll(tail)) lostInTail += joined;
-      lost += lostInTail;
+      bool headComplete = true, tailComplete = true;
+      runSideBySide([&] { headComplete = selectRange(selector, {data, begin, middle, false, length}, words); },
+                    [&] { tailComplete = selectRange(selector, {data, middle, size, true, length}, tail); });
+      complete = headComplete && tailComplete && words.appendAll(tail);
       selected = true;
     }
   }
   if (!selected) {
     if (size - begin >= kReserveFrom && words.count() == 0) words.reserveUpTo(mostWords(size - begin, length));
-    lost = selectRange(selector, {data, begin, size, true, length}, words);
+    complete = selectRange(selector, {data, begin, size, true, length}, words);
   }
-  // What found no room is recorded here, on the calling thread, once for each word left out.
-  for (std::size_t i = 0; i < lost; ++i) recordError(kErrorOutOfMemory);
+  // A word that found no room makes the whole selection fail: the words found before it are
+  // not the words of this length, and must not be counted or written as if they were. It is
+  // recorded here, on the calling thread.
+  if (!complete) {
+    recordError(kErrorOutOfMemory);
+    return WordList(dictionary, plan.wideRecords);
+  }
   return words;
 }

@@ -10,7 +10,8 @@
 
 // Lines are the pieces between line-feed bytes; a carriage return is content. The first line
 // is never examined; the piece after the last line feed, in data that does not end with one,
-// is examined like every other. Out of memory records 7 and the scan goes on.
+// is examined like every other. The first word that finds no room ends the scan: 7 is recorded
+// once and the list comes back empty.
 WordList selectWords(const ByteText& dictionary, std::int32_t n);
 WordList selectWords(const ByteText&& dictionary, std::int32_t n) = delete;
 

@@ -63,11 +63,11 @@ class Block256 {
 
 }  // namespace
 
-std::size_t selectAvx2(const SelectionRange& range, WordList& words) { return selectByUnits<Block256>(range, words); }
+bool selectAvx2(const SelectionRange& range, WordList& words) { return selectByUnits<Block256>(range, words); }
 
 #else
 
 // Never chosen on this build (selectorRuns says so); the plain rule all the same.
-std::size_t selectAvx2(const SelectionRange& range, WordList& words) { return selectPlain(range, words); }
+bool selectAvx2(const SelectionRange& range, WordList& words) { return selectPlain(range, words); }
 
 #endif

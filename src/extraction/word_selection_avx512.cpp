@@ -84,11 +84,11 @@ class Block512 {
 
 }  // namespace
 
-std::size_t selectAvx512(const SelectionRange& range, WordList& words) { return selectByUnits<Block512>(range, words); }
+bool selectAvx512(const SelectionRange& range, WordList& words) { return selectByUnits<Block512>(range, words); }
 
 #else
 
 // Never chosen on this build (selectorRuns says so); the plain rule all the same.
-std::size_t selectAvx512(const SelectionRange& range, WordList& words) { return selectPlain(range, words); }
+bool selectAvx512(const SelectionRange& range, WordList& words) { return selectPlain(range, words); }
 
 #endif

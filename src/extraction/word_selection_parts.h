@@ -28,11 +28,13 @@ struct SelectionRange {
 #define NLETTER_WIDE_SELECTORS 0
 #endif
 
-// Each appends the range's words of length n to the list and returns how many found no room.
-std::size_t selectPlain(const SelectionRange& range, WordList& words);
-std::size_t selectSse2(const SelectionRange& range, WordList& words);
-std::size_t selectAvx2(const SelectionRange& range, WordList& words);
-std::size_t selectAvx512(const SelectionRange& range, WordList& words);
+// Each appends the range's words of length n to the list and returns true; false when a word
+// found no room, at which the scan stopped: a list short of a word is no answer, and trying
+// again for every later word would only make a wrong answer slow.
+bool selectPlain(const SelectionRange& range, WordList& words);
+bool selectSse2(const SelectionRange& range, WordList& words);
+bool selectAvx2(const SelectionRange& range, WordList& words);
+bool selectAvx512(const SelectionRange& range, WordList& words);
 
 // The helpers below are compiled into each selector's file, some of which are compiled for
 // newer instructions: they are kept to each file, so that no copy of them compiled for newer

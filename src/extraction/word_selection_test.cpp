@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/runtime_errors.h"
+#include "runtime/runtime_errors_testing.h"
 #include "runtime/runtime_memory.h"
 #include "test_support.h"
 #include "base/utf8.h"
@@ -124,14 +125,14 @@ TEST(SelectWords, ManyWordsKeepTheirOrder) {
   EXPECT_EQ(str(list.element(99999)), u"199999");
 }
 
-TEST(SelectWords, OutOfMemoryRecords7AndTheScanGoesOn) {
+TEST(SelectWords, OutOfMemoryEndsTheSelection) {
   const ByteText dictionary = B("x\ncat\ndog\n");
   clearErrorState();
   failAllocationForTesting(1);
   const WordList list = selectWords(dictionary, 3);
   failAllocationForTesting(0);
-  EXPECT_EQ(currentErrorState(), 7);
-  EXPECT_EQ(words(list), (Words{u"dog"})) << "the word that found no room is left out";
+  EXPECT_EQ(timesRecordedForTesting(7), 1u);
+  EXPECT_EQ(list.count(), 0u) << "no list short of a word passes for the selection";
   clearErrorState();
 }
 
@@ -318,6 +319,38 @@ TEST(SelectWords, ARefusedReservationGivesTheSameWords) {
       failAllocationForTesting(0);
       EXPECT_EQ(got, wanted) << "split " << split << ", allocation " << refused << " refused";
       EXPECT_EQ(currentErrorState(), 0) << "a refused reservation is no failure";
+    }
+  }
+  clearErrorState();
+}
+
+TEST(SelectWords, EveryWayGivesAllTheWordsOrNone) {
+  // Many one-letter words, so that the list grows many times: whichever allocation fails, from
+  // then on, each way of selecting gives every word or, having recorded 7 once, none.
+  std::string bytes = "header\n";
+  for (int i = 0; i < 200000; ++i) bytes += static_cast<char>('a' + i % 26), bytes += '\n';
+  const ByteText dictionary = B(bytes);
+  const std::vector<Found> wanted = expected(bytes, 1);
+  for (const Selector selector : kEverySelector) {
+    if (!selectorRuns(selector)) continue;
+    for (const std::size_t split : {std::size_t{0}, bytes.size() / 2}) {
+      bool anyRefused = false;
+      for (std::uint64_t refused = 1; refused <= 16; ++refused) {
+        clearErrorState();
+        failAllocationForTesting(refused, /*andAfter=*/true);
+        const std::vector<Found> got = found(selectWords(dictionary, 1, {selector, split}));
+        const std::uint64_t allocations = allocationCountForTesting();
+        failAllocationForTesting(0);
+        if (allocations < refused) break;  // every allocation of the selection succeeded
+        if (got.empty()) {
+          anyRefused = true;
+          EXPECT_EQ(timesRecordedForTesting(7), 1u) << nameOf(selector) << ", split " << split << ", from " << refused;
+        } else {
+          EXPECT_EQ(got, wanted) << nameOf(selector) << ", split " << split << ", from " << refused;
+          EXPECT_EQ(currentErrorState(), 0);
+        }
+      }
+      EXPECT_TRUE(anyRefused) << nameOf(selector) << ", split " << split;
     }
   }
   clearErrorState();

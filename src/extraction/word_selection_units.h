@@ -44,12 +44,11 @@ inline std::uint64_t lowestBit(std::uint64_t bits) { return bits & (~bits + 1); 
 inline unsigned highestIndex(std::uint64_t bits) { return 63 - static_cast<unsigned>(__builtin_clzll(bits)); }
 
 // Appends the words that end at the line feeds `matches` (measured already) and `broken`
-// (to be measured exactly) of the block at `at`, in file order; returns how many found no
-// room. Kept out of the scan's loop, which it would otherwise crowd.
-__attribute__((noinline)) std::size_t appendInOrder(const SelectionRange& range, WordList& words, std::size_t at,
+// (to be measured exactly) of the block at `at`, in file order; false at the first word that
+// found no room. Kept out of the scan's loop, which it would otherwise crowd.
+__attribute__((noinline)) bool appendInOrder(const SelectionRange& range, WordList& words, std::size_t at,
                                                     std::uint64_t feeds, std::uint64_t matches, std::uint64_t broken,
                                                     std::size_t lastFeed) {
-  std::size_t lost = 0;
   for (std::uint64_t ends = matches | broken; ends;) {
     const std::uint64_t bit = lowestBit(ends);
     ends ^= bit;
@@ -58,9 +57,9 @@ __attribute__((noinline)) std::size_t appendInOrder(const SelectionRange& range,
     const std::size_t start = (before ? at + highestIndex(before) : lastFeed) + 1;
     const bool appended = (matches & bit) ? words.append(start, end - start, false)
                                           : selectPiece(range.data, start, end, range.n, false, words);
-    if (!appended) ++lost;
+    if (!appended) return false;
   }
-  return lost;
+  return true;
 }
 
 // Writes the compact cells of the `found` words that end at the bits of `ends` and start at
@@ -80,7 +79,7 @@ inline void writeWordsOneByOne(std::uint64_t* out, std::size_t at, std::size_t o
 // threeOrMore, and the C0 and C1 in never) and longerForms(masks, high) (the rest); its
 // writeWords writes a block's words into the list's cells, at once when kWritesAtOnce.
 template <typename Block>
-std::size_t selectByUnits(const SelectionRange& range, WordList& words) {
+bool selectByUnits(const SelectionRange& range, WordList& words) {
   // Other lengths are found line by line (no line of 0 units is measured by its units; one of
   // 64 or more reaches beyond the 64 positions of history).
   if (range.n < 1 || range.n > 63) return selectSse2(range, words);
@@ -95,7 +94,7 @@ std::size_t selectByUnits(const SelectionRange& range, WordList& words) {
     covered += step;
   }
   const std::basic_string_view<unsigned> steps(stepStore, stepCount);
-  std::size_t lost = 0;
+  bool complete = true;
   std::size_t at = range.begin;
   std::uint64_t history = 1ull << 63;  // the counted positions before the block: a line feed
   std::size_t lastFeed = at - 1;
@@ -207,7 +206,10 @@ std::size_t selectByUnits(const SelectionRange& range, WordList& words) {
         } else if (matches | brokenEnds) {
           words.added(unsettled);
           unsettled = 0;
-          lost += appendInOrder(range, words, at, feeds, matches, brokenEnds, lastFeed);
+          if (!appendInOrder(range, words, at, feeds, matches, brokenEnds, lastFeed)) {
+            complete = false;
+            return blocksWithWords;
+          }
           room = compact && words.makeRoom(kRoomAsked) ? words.room() : 0;
           out = words.cellsEnd();
         }
@@ -221,14 +223,14 @@ std::size_t selectByUnits(const SelectionRange& range, WordList& words) {
   // words in the stretch before.
   constexpr std::size_t kStretch = std::size_t{64} << 10;
   bool dense = false;
-  while (at + 64 <= blocksEnd) {
+  while (complete && at + 64 <= blocksEnd) {
     const std::size_t stop = blocksEnd - at > kStretch ? at + kStretch : blocksEnd;
     const std::size_t blocksWithWords = dense ? scan(std::true_type{}, stop) : scan(std::false_type{}, stop);
     dense = Block::kWritesAtOnce && blocksWithWords > kStretch / 64 / 8;
   }
   words.added(unsettled);
   // The lines that run past the last whole block, one by one.
-  return lost + selectPlain({data, lastFeed + 1, range.end, range.endsData, range.n}, words);
+  return complete && selectPlain({data, lastFeed + 1, range.end, range.endsData, range.n}, words);
 }
 
 }  // namespace
