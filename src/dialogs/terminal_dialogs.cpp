@@ -17,8 +17,36 @@ WideText fromUtf8(const std::string& bytes) {
   return WideText::quietCopy(units.data(), units.size());
 }
 
+// The text as the terminal is to show it: each CR LF, the line end of our own texts, as a
+// line feed, and every other control character (C0, DEL, C1) as a visible escape with its code.
+// A terminal obeys the control characters it is sent, and the texts carry file names, which
+// may hold any of them: an escape sequence in a dictionary's name would otherwise set the
+// terminal's title or colours, or a line feed pass for a line of ours. The name itself is
+// left as it is; only what is shown changes.
+std::string shownOnTerminal(const WideText& text) {
+  std::u16string_view units = text.view();
+  std::u16string shown;
+  shown.reserve(units.size());
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t c = units[i];
+    if (c == u'\r' && i + 1 < units.size() && units[i + 1] == u'\n') {
+      shown += u'\n';
+      ++i;
+    } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+      shown += c == u'\t' ? std::u16string(u"\\t")
+               : c == u'\n' ? std::u16string(u"\\n")
+               : c == u'\r' ? std::u16string(u"\\r")
+                            : std::u16string{u'\\', u'x', kDigits[c >> 4], kDigits[c & 0xF]};
+    } else {
+      shown += c;
+    }
+  }
+  return utf8::fromUtf16(shown);
+}
+
 std::string captionOf(const WideText& title) {
-  if (!title.empty()) return toUtf8(title);
+  if (!title.empty()) return shownOnTerminal(title);
   return toUtf8(WideText(std::u16string_view(kDefaultCaption)));
 }
 
@@ -58,8 +86,8 @@ std::string lowered(std::string text) {
 
 WideText askTextOnTerminal(const WideText& prompt, const WideText& title, const WideText& defaultAnswer,
                            std::FILE* in, std::FILE* out) {
-  std::fprintf(out, "%s\n%s [%s] ", captionOf(title).c_str(), withLineFeeds(toUtf8(prompt)).c_str(),
-               toUtf8(defaultAnswer).c_str());
+  std::fprintf(out, "%s\n%s [%s] ", captionOf(title).c_str(), shownOnTerminal(prompt).c_str(),
+               shownOnTerminal(defaultAnswer).c_str());
   std::fflush(out);
   std::string line;
   const bool answered = readLine(in, line);
@@ -73,7 +101,7 @@ WideText askTextOnTerminal(const WideText& prompt, const WideText& title, const 
 std::int32_t showMessageOnTerminal(const WideText& text, std::uint32_t style, const WideText& title,
                                    std::FILE* in, std::FILE* out) {
   const MessageButtons buttons = messageButtons(style);
-  std::fprintf(out, "%s\n%s\n", captionOf(title).c_str(), withLineFeeds(toUtf8(text)).c_str());
+  std::fprintf(out, "%s\n%s\n", captionOf(title).c_str(), shownOnTerminal(text).c_str());
   if (buttons.count == 1) {
     std::fflush(out);
     return buttons.ids[0];

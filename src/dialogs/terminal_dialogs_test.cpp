@@ -87,6 +87,32 @@ TEST(TerminalMessageBox, AnOkBoxShowsItsTextAndReadsNothing) {
   EXPECT_EQ(std::fgetc(t.in()), 'l');
 }
 
+TEST(TerminalDialogs, ControlCharactersAreShownAsEscapes) {
+  // The texts name files, whose names may hold anything: the terminal must see no control
+  // character but the line ends of the text itself.
+  const struct {
+    std::u16string text;
+    std::string shown;
+  } rows[] = {
+      {u"The word list is in\r\n/tmp/\x1B]0;owned\x07.txt", "The word list is in\n/tmp/\\x1B]0;owned\\x07.txt"},
+      {u"a\tb\nc\rd", "a\\tb\\nc\\rd"},
+      {u"csi\u009B" u"2J del\x7F nul" + std::u16string(1, u'\0') + u".", "csi\\x9B2J del\\x7F nul\\x00."},
+      {u"caf\x00E9 \x00A0kept", "caf\xC3\xA9 \xC2\xA0kept"},
+  };
+  for (const auto& row : rows) {
+    Terminal t("");
+    showMessageOnTerminal(W(row.text), 0x10, W(u"N letter words"), t.in(), t.out());
+    EXPECT_EQ(t.shown(), "N letter words\n" + row.shown + "\n") << testing::PrintToString(row.shown);
+  }
+  Terminal t("n\n");
+  showMessageOnTerminal(W(u"found\r\nShuffle their index and dump to \"3_letter_words\x1B[2J.txt\" ?"), 0x24,
+                        W(u"N letter words"), t.in(), t.out());
+  EXPECT_EQ(t.shown(), "N letter words\nfound\nShuffle their index and dump to \"3_letter_words\\x1B[2J.txt\" ?\n[Yes/no] \n");
+  Terminal asked("\n");
+  askTextOnTerminal(W(u"List\x1B words"), W(u"N\x1B"), W(u"3\x07"), asked.in(), asked.out());
+  EXPECT_EQ(asked.shown(), "N\\x1B\nList\\x1B words [3\\x07] \n");
+}
+
 TEST(MessageButtons, StylesAsWindowsReadsThem) {
   const MessageButtons yesNo = messageButtons(0x24);
   EXPECT_EQ(yesNo.count, 2);
