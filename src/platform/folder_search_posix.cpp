@@ -30,12 +30,20 @@ constexpr std::uint32_t kErrorNoMoreFiles = 18;
 
 // Reports the attributes the Windows search would: a name beginning with a dot is hidden,
 // anything that is neither a regular file nor a folder is a system entry, a file without any
-// write permission is read-only.
+// write permission is read-only. A symbolic link is reported as the link it is, as Windows
+// reports one: a folder when it leads to a folder, else a file of its own, whatever it leads to
+// or whether that exists. So the deletion deletes a link in a list's place, and the list is
+// then written as a new file, never through the link into a file elsewhere.
 std::uint32_t attributesOf(const std::string& path, const char* name) {
   std::uint32_t attributes = 0;
   if (name[0] == '.') attributes |= kAttributeHidden;
   struct stat info;
-  if (stat(path.c_str(), &info) != 0) return attributes | kAttributeSystem;
+  if (lstat(path.c_str(), &info) != 0) return attributes | kAttributeSystem;
+  if (S_ISLNK(info.st_mode)) {
+    struct stat target;
+    if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) attributes |= kAttributeDirectory;
+    return attributes;
+  }
   if (S_ISDIR(info.st_mode)) {
     attributes |= kAttributeDirectory;
   } else if (!S_ISREG(info.st_mode)) {

@@ -219,6 +219,9 @@ TEST_F(PosixSystem, FolderSearchReportsTheAttributesWindowsWould) {
   ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0666), 0);
   fs::create_symlink(folder / "gone", folder / "dangling");
   fs::create_symlink(folder / "plain", folder / "link");
+  fs::create_symlink(folder / "fifo", folder / "fifolink");
+  fs::create_symlink(folder / "readonly", folder / "readonlylink");
+  fs::create_symlink(folder / "sub", folder / "sublink");
 
   std::map<std::u16string, std::uint32_t> found;
   platform::FoundEntry entry;
@@ -240,8 +243,13 @@ TEST_F(PosixSystem, FolderSearchReportsTheAttributesWindowsWould) {
       {u"sub", kAttributeDirectory},
       {u".dotsub", kAttributeHidden | kAttributeDirectory},
       {u"fifo", kAttributeSystem},
-      {u"dangling", kAttributeSystem},
-      {u"link", 0},  // a link reports what it points to
+      // A link is a file of its own, whatever it leads to, unless it leads to a folder: the
+      // deletion of a list deletes a link in its place, and nothing is written through it.
+      {u"dangling", 0},
+      {u"link", 0},
+      {u"fifolink", 0},
+      {u"readonlylink", 0},
+      {u"sublink", kAttributeDirectory},
   };
   EXPECT_EQ(found, expected);
 }
