@@ -83,8 +83,11 @@ std::int32_t runExtraction() {
       static_cast<std::uint32_t>(static_cast<std::uint64_t>(roundToInt64(parseNumber(narrowAnsi(answer), 1)))));
   if (n == 0) return 0;
 
+  // A count of the words that found room would be a wrong answer given as a right one, and so
+  // would a question short of a piece (a count run into the length): when the words of this
+  // length and the question do not fit in memory, the run ends here, asking nothing more.
+  FailureWatch selecting;
   WordList words = selectWords(dictionary, n);
-
   ByteText message = formatNumber(static_cast<Extended>(words.count()));
   for (const ByteText& piece :
        {byteText(" "), formatNumber(n), byteText("-letter words found !"), byteText("\r\n"),
@@ -92,7 +95,9 @@ std::int32_t runExtraction() {
         byteText(".txt\" ?")}) {
     message = concatText(message, piece);
   }
-  if (showMessage(widenAnsi(message), kMbYesNo | kMbIconQuestion, title) != kIdYes) return 0;
+  const WideText question = widenAnsi(message);  // records nothing; empty only without memory
+  if (selecting.first() || question.empty()) return endWithError(unfitWordsMessage(fullPathOf(commandArgument(1))), title);
+  if (showMessage(question, kMbYesNo | kMbIconQuestion, title) != kIdYes) return 0;
 
   // The list and its name are made whole before anything is deleted or written: without
   // memory for them, the earlier output stays and nothing is written.
@@ -103,6 +108,16 @@ std::int32_t runExtraction() {
   if (const Failure unmade = making.first()) {
     return endWithError(unwrittenListMessage(fullPathOf(path), failureReason(unmade, false)), title);
   }
+  // The tag is a piece of the dictionary's name narrowed to the code page, which can make of its
+  // letters characters that no file name may hold: to the Windows search '<', '>' and '"' are
+  // wildcards that would delete other lists, and '\' or '/' lead into another folder. Such a
+  // name is refused on every system before anything is deleted or made.
+  if (!tagFitsFileName(tag)) {
+    return endWithError(unwrittenListMessage(fullPathOf(path), failureReason({kErrorBadFileName, 0}, false)), title);
+  }
+  // A list written over its own dictionary would lose the dictionary: deleted first, then
+  // written back a word short (its first line is a header). Same file, whatever its names.
+  if (namesSameFile(path, commandArgument(1))) return endWithError(listIsDictionaryMessage(fullPathOf(path)), title);
   // No file can have a name with a wildcard in it, and as a pattern it could match others.
   if (!holdsWildcard(path)) deleteMatchingFiles(path);
   if (const Failure unwritten = writeWordList(path, outputText)) {

@@ -226,6 +226,135 @@ TEST_F(WholeRun, EveryAllocationMayFail) {
   EXPECT_GT(runsThatRecorded7, allocations / 2);
 }
 
+// A dictionary whose words of one length take many steps of the list's growth: whichever
+// allocation fails, the run either counts every word or ends with the error box before the
+// question, and never writes a list short of words.
+TEST_F(WholeRun, WordsThatDoNotFitInMemoryEndTheRunBeforeTheQuestion) {
+  std::string many = "header\n";
+  for (int i = 0; i < 5000; ++i) many += std::string(1, static_cast<char>('a' + i % 26)) + "\n";
+  writeWholeFile(dictionaryPath(), many);
+  user.answer = u"1";
+  const fs::path output = outputFile("1_letter_wordsX19.txt");
+  const std::u16string unfit = u"The words of this length do not fit in memory:\r\n" + str(widePath(dictionaryPath())) +
+                               u"\r\n\r\nUse a smaller dictionary or close other programs.";
+  failAllocationForTesting(0);
+  {
+    FaultySystem system;
+    system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
+    ASSERT_EQ(run(), 0);
+  }
+  const std::uint64_t allocations = allocationCountForTesting();
+  unsigned unfitRuns = 0;
+  for (std::uint64_t n = 1; n <= allocations; ++n) {
+    fs::remove(output);
+    user.messages.clear();
+    FaultySystem system;
+    system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
+    failAllocationForTesting(n);
+    const std::int32_t result = run();
+    failAllocationForTesting(0);
+    EXPECT_EQ(readWholeFile(dictionaryPath()), many);
+    if (user.messages.empty()) {  // no memory for the answer: length 0 ends the run
+      EXPECT_EQ(result, 0) << "allocation " << n;
+      continue;
+    }
+    if (user.messages[0].text == unfit) {
+      ++unfitRuns;
+      EXPECT_EQ(result, 1) << "allocation " << n;
+      EXPECT_EQ(user.messages.size(), 1u) << "allocation " << n << ": nothing more is asked";
+      EXPECT_EQ(user.messages[0].style, 0x10u);
+      EXPECT_EQ(user.messages[0].title, u"N letter words");
+      EXPECT_FALSE(fs::exists(output)) << "allocation " << n;
+    } else if (user.messages[0].style == 0x24u) {
+      EXPECT_EQ(user.messages[0].text.substr(0, user.messages[0].text.find(u'\r')), u"5000 1-letter words found !")
+          << "allocation " << n;
+    }
+  }
+  EXPECT_GT(unfitRuns, 3u) << "the list grows in several steps, each of which may fail";
+}
+
+// The list would be the dictionary itself: nothing is deleted or written, whatever the names.
+TEST_F(WholeRun, TheDictionaryIsNeverItsOwnOutput) {
+  const std::string list = "\xEF\xBB\xBF" "cat\ndog\nemu\nfox";
+  const struct {
+    const char* what;
+    fs::path dictionary;
+    fs::path made;  // the entry made in the list's place, when it is not the dictionary
+    bool hardLink;
+  } rows[] = {
+      {"the list itself, beside the program", outputFile(), {}, false},
+#ifndef _WIN32
+      {"a hard link to the dictionary in the list's place", dictionaryPath(), outputFile(), true},
+      {"a symbolic link to the dictionary in the list's place", dictionaryPath(), outputFile(), false},
+#endif
+  };
+  for (const auto& row : rows) {
+    removeOutputs();
+    user.messages.clear();
+    writeWholeFile(row.dictionary, list);
+    if (!row.made.empty()) {
+      if (row.hardLink) {
+        fs::create_hard_link(row.dictionary, row.made);
+      } else {
+        fs::create_symlink(row.dictionary, row.made);
+      }
+    }
+    useDictionary(row.dictionary);
+    FaultySystem system;
+    EXPECT_EQ(run(), 1) << row.what;
+    ASSERT_EQ(user.messages.size(), 2u) << row.what;
+    EXPECT_EQ(user.messages[1].style, 0x10u);
+    EXPECT_EQ(user.messages[1].text, u"The word list cannot be written:\r\n" + str(widePath(outputFile())) +
+                                         u"\r\n\r\nIt would replace the dictionary.")
+        << row.what;
+    EXPECT_EQ(readWholeFile(row.dictionary), list) << row.what;
+    EXPECT_EQ(readWholeFile(outputFile()), list) << row.what;
+    EXPECT_TRUE(system.commandLines.empty()) << row.what;
+  }
+  removeOutputs();
+  writeWholeFile(dictionaryPath(), dictionary);
+}
+
+// A tag with a character no Windows file name may hold ends the run before anything is
+// deleted or made, on every system: as a pattern it would match other lists, and a slash
+// would lead into another folder.
+TEST_F(WholeRun, ATagThatIsNoFileNameEndsTheRunBeforeAnythingIsDeleted) {
+  fs::create_directories(folder / "app" / "3_letter_words");
+  const char* const others[] = {"3_letter_wordsabc.txt", "3_letter_wordsxyz.txt"};
+  for (const char* name : others) writeWholeFile(outputFile(name), "another list");
+#ifdef _WIN32
+  // Windows names hold none of these characters; its narrowing to code page 1252 makes them of
+  // others by best fit: U+2329 '<', U+232A '>', U+02BA '"', U+2236 ':', U+2215 '/', U+2216 '\'.
+  const std::u16string stems[] = {u"LEX\u2329\u2329\u2329", u"LEX\u232A\u232A\u232A", u"LEXa\u02BAb", u"LEXa\u2236b",
+                                  u"LEXa\u2215b", u"LEXa\u2216b"};
+#else
+  // (A double quote cannot stand in the argument text made here, and no dictionary is read by a
+  // name with a wildcard; a tag '?' comes of letters the code page lacks.)
+  const std::u16string stems[] = {u"LEX<<<", u"LEX>>>", u"LEXa:b", u"LEXa|b", u"LEXa\\b", u"LEXa\tb", u"LEX\x1B]0"};
+#endif
+  for (const std::u16string& stem : stems) {
+    const std::string shown = testing::PrintToString(stem);
+    user.messages.clear();
+    const fs::path named = folder / "words" / fs::path(stem + u".txt");
+    writeWholeFile(named, dictionary);
+    useDictionary(named);
+    FaultySystem system;
+    EXPECT_EQ(run(), 1) << shown;
+    ASSERT_EQ(user.messages.size(), 2u) << shown;
+    EXPECT_EQ(user.messages[1].style, 0x10u) << shown;
+    const std::u16string text = user.messages[1].text;
+    EXPECT_EQ(text.rfind(u"The word list cannot be written:\r\n", 0), 0u) << shown;
+    EXPECT_EQ(text.substr(text.rfind(u"\r\n") + 2), u"The system does not accept this name.") << shown;
+    EXPECT_EQ(system.callsOf(FaultySystem::kFindFirst) + system.callsOf(FaultySystem::kDelete), 0) << shown;
+    EXPECT_TRUE(system.commandLines.empty()) << shown;
+    for (const char* name : others) EXPECT_EQ(readWholeFile(outputFile(name)), "another list") << shown;
+    EXPECT_TRUE(fs::is_empty(folder / "app" / "3_letter_words")) << shown;
+    fs::remove(named);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder / "app"), fs::directory_iterator()), 4)
+      << "nothing made beside the program";
+}
+
 TEST_F(WholeRun, EveryGuardedCallMayFail) {
   const int calls = countSystemCalls();
   ASSERT_GT(calls, 8);

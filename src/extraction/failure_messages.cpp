@@ -48,6 +48,9 @@ WideText failureReason(const Failure& failure, bool isFolder) {
     case platform::kErrorBadPathname:
     case platform::kErrorFilenameTooLong: return said(u"The system does not accept this name.");
     case platform::kErrorWriteProtect: return said(u"The disk is write-protected.");
+    // A file that reads shorter than the length the system gave for it: cut, or rewritten, while
+    // it was read (or a file of the system's whose length is only a guess).
+    case platform::kErrorHandleEof: return said(u"It changed while it was read.");
     default: {
       // Without a code of the system's, the program's own number is the best there is to say.
       const std::uint32_t number = code != 0 ? code : failure.number;
@@ -63,6 +66,15 @@ WideText unreadDictionaryMessage(const WideText& fullPath, const WideText& reaso
 
 WideText unwrittenListMessage(const WideText& fullPath, const WideText& reason) {
   return joined({said(u"The word list cannot be written:\r\n"), fullPath, said(u"\r\n\r\n"), reason});
+}
+
+WideText unfitWordsMessage(const WideText& dictionaryFullPath) {
+  return joined({said(u"The words of this length do not fit in memory:\r\n"), dictionaryFullPath,
+                 said(u"\r\n\r\nUse a smaller dictionary or close other programs.")});
+}
+
+WideText listIsDictionaryMessage(const WideText& fullPath) {
+  return unwrittenListMessage(fullPath, said(u"It would replace the dictionary."));
 }
 
 WideText missingEditorMessage(const WideText& fullPath) {

@@ -18,6 +18,11 @@ WideText failureReason(const Failure& failure, bool isFolder);
 WideText unreadDictionaryMessage(const WideText& fullPath, const WideText& reason);
 // "The word list cannot be written:", its full path, a blank line, the reason.
 WideText unwrittenListMessage(const WideText& fullPath, const WideText& reason);
+// "The words of this length do not fit in memory:", the dictionary's full path, a blank line,
+// and what to do about it.
+WideText unfitWordsMessage(const WideText& dictionaryFullPath);
+// The word list cannot be written, with its full path, because it is the dictionary itself.
+WideText listIsDictionaryMessage(const WideText& fullPath);
 // Where the word list is, and that the editor could not be started, with advice.
 WideText missingEditorMessage(const WideText& fullPath);
 

@@ -26,7 +26,7 @@ TEST(FailureReason, EachSystemCodeInPlainWords) {
       {{70, platform::kErrorWriteProtect}, false, u"The disk is write-protected."},
       {{75, 1117}, false, u"The system reported error 1117."},
       {{75, 1117}, true, u"The system reported error 1117."},
-      {{51, platform::kErrorHandleEof}, false, u"The system reported error 38."},
+      {{51, platform::kErrorHandleEof}, false, u"It changed while it was read."},
       // Failures the program finds itself, told as the system tells the same.
       {{kErrorOutOfMemory, 0}, false, u"It is too large to fit in memory."},
       {{kErrorBadFileName, 0}, false, u"The system does not accept this name."},
@@ -46,6 +46,10 @@ TEST(FailureMessages, NameTheFullPathOnALineOfItsOwn) {
             u"The dictionary cannot be read:\r\nC:\\Words\\LEX19.txt\r\n\r\nThere is no such file.");
   EXPECT_EQ(str(unwrittenListMessage(path, reason)),
             u"The word list cannot be written:\r\nC:\\Words\\LEX19.txt\r\n\r\nThere is no such file.");
+  EXPECT_EQ(str(unfitWordsMessage(path)), u"The words of this length do not fit in memory:\r\nC:\\Words\\LEX19.txt\r\n\r\n"
+                                          u"Use a smaller dictionary or close other programs.");
+  EXPECT_EQ(str(listIsDictionaryMessage(path)),
+            u"The word list cannot be written:\r\nC:\\Words\\LEX19.txt\r\n\r\nIt would replace the dictionary.");
   EXPECT_EQ(str(missingEditorMessage(path)), u"The word list is in\r\nC:\\Words\\LEX19.txt\r\n\r\nSciTE could not be started. " +
                                                  std::u16string(editorAdvice()));
   const std::u16string advice(editorAdvice());

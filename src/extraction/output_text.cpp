@@ -195,6 +195,19 @@ ByteText dictionaryTag(const WideText& dictionaryPath) {
   return lost ? byteText("?") : tag;
 }
 
+bool tagFitsFileName(const ByteText& tag) {
+  // As the path is made: the tag widened on its own.
+  const WideText units = widenAnsi(tag);
+  if (!tag.empty() && units.empty()) return false;  // no memory to look at it
+  for (const char16_t c : units.view()) {
+    if (c < 0x20) return false;
+    for (const char16_t refused : std::u16string_view(u"<>:\"/\\|?*")) {
+      if (c == refused) return false;
+    }
+  }
+  return true;
+}
+
 WideText outputPath(std::int32_t n, const ByteText& tag) {
   const WideText folder = programFolder();
   const WideText number = widenAnsi(formatNumber(n));

@@ -24,5 +24,11 @@ ByteText encodeJoinedWords(const WordList& words);
 // last folder separator counts: C:\x\ab.txt gives "ab", C:\x\.txt the empty tag.
 ByteText dictionaryTag(const WideText& dictionaryPath);
 
+// Whether the tag can be part of a file name on every system: it holds none of the characters
+// no Windows file name may hold, < > : " / \ | ? * and the control characters. Narrowing to the
+// code page can make them of a name's letters (in code page 1252 U+2329 becomes '<'; in a
+// double-byte code page the tag can begin with a trail byte that is '\').
+bool tagFitsFileName(const ByteText& tag);
+
 // The program folder, then the decimal text of n, "_letter_words", the tag and ".txt".
 WideText outputPath(std::int32_t n, const ByteText& tag);

@@ -142,6 +142,22 @@ TEST(DictionaryTag, LastThreeBytesBeforeTheLastFullStop) {
   EXPECT_EQ(tag(u"C:\\x\\\x4E2D\x6587\x5B57.txt"), "???");
 }
 
+TEST(DictionaryTag, FitsAFileNameOnlyWithoutTheCharactersWindowsRefuses) {
+  const struct {
+    std::string tag;
+    bool fits;
+  } rows[] = {
+      {"X19", true}, {"", true}, {"a b", true}, {"\xE9t\xE9", true}, {"a.b", true}, {"a\x7F", true},
+      {"<<<", false}, {"a>b", false}, {"\"ab", false}, {"ab:", false}, {"a/b", false},
+      {"\\\x83\x41", false},  // a double-byte character's trail byte, '\', first
+      {"a|b", false}, {"ab?", false}, {"*ab", false}, {"a\tb", false}, {"\x1B]0", false},
+      {std::string(1, '\0') + "ab", false}, {"ab\n", false},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(tagFitsFileName(B(row.tag)), row.fits) << testing::PrintToString(row.tag);
+  }
+}
+
 TEST(OutputPath, ProgramFolderThenTheName) {
   const std::u16string folder = str(programFolder());
   ASSERT_FALSE(folder.empty());

@@ -43,3 +43,9 @@ bool namesFolder(const WideText& name) {
   const TerminatedName terminated(name);
   return !name.empty() && terminated.get() && platform::namesFolder(terminated.get());
 }
+
+bool namesSameFile(const WideText& first, const WideText& second) {
+  const TerminatedName one(first);
+  const TerminatedName other(second);
+  return !first.empty() && !second.empty() && one.get() && other.get() && platform::namesSameFile(one.get(), other.get());
+}

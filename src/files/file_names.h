@@ -1,5 +1,5 @@
-// What the program tells a user about a file name: where the file is, and what kind of entry
-// the name is. Only messages use these; no file is opened by them.
+// What the program asks about a file name without opening a channel on it: where the file is
+// and what kind of entry the name is, for messages; and whether two names name one file.
 #pragma once
 
 #include "text/text.h"
@@ -10,3 +10,7 @@ WideText fullPathOf(const WideText& name);
 
 // Whether the name names an existing folder.
 bool namesFolder(const WideText& name);
+
+// Whether the two names name one and the same existing file (by its identity on the system,
+// not by comparing the names). False when either names no file, or without memory.
+bool namesSameFile(const WideText& first, const WideText& second);

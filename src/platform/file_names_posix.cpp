@@ -1,5 +1,5 @@
 // Facts about a file name on POSIX, as the Windows calls give them: its full path, and whether
-// it names a folder.
+// it names a folder, and whether two names name one file.
 #include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +38,15 @@ std::size_t fullPathName(const char16_t* name, char16_t* buffer, std::size_t cap
 bool namesFolder(const char16_t* name) try {
   struct stat info;
   return stat(utf8::encodeSystemName(name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+} catch (const std::bad_alloc&) {
+  return false;
+}
+
+bool namesSameFile(const char16_t* first, const char16_t* second) try {
+  struct stat one, other;
+  return stat(utf8::encodeSystemName(first).c_str(), &one) == 0 &&
+         stat(utf8::encodeSystemName(second).c_str(), &other) == 0 && one.st_dev == other.st_dev &&
+         one.st_ino == other.st_ino;
 } catch (const std::bad_alloc&) {
   return false;
 }

@@ -168,6 +168,11 @@ std::size_t fullPathName(const char16_t* name, char16_t* buffer, std::size_t cap
 // Whether the zero-terminated name names an existing folder.
 bool namesFolder(const char16_t* name);
 
+// Whether two zero-terminated names name one and the same existing file, links followed: the
+// same device and inode on POSIX, the same volume serial number and file index on Windows.
+// Whatever the names look like: a file has many names (links, a folder's other spellings).
+bool namesSameFile(const char16_t* first, const char16_t* second);
+
 // Whether the C stream is a terminal that echoes what the user types.
 bool echoesTyping(std::FILE* stream);
 
