@@ -6,7 +6,7 @@
 # SciTE). To remove it: ~/.local/share/nletter/install.sh --uninstall
 #   scripts/install-desktop.sh
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(CDPATH= cd -- "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh --desktop
 package=$(scripts/package.sh linux)

@@ -7,7 +7,7 @@
 # The programs are release builds without symbols, made in build/package/.
 #   scripts/package.sh [linux] [windows]     (both when none is named)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(CDPATH= cd -- "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 targets=("$@")

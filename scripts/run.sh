@@ -6,7 +6,7 @@
 # so the build is the program alone, in a folder of its own: the tests' builds need more.
 #   scripts/run.sh [DICTIONARY]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(CDPATH= cd -- "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh --desktop
 cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNLETTER_TESTS=OFF >/dev/null

@@ -4,7 +4,7 @@
 #
 # WINE_ROOT may name the scratch folder; it defaults to build/wine beside the sources.
 
-WINE_ROOT=${WINE_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/wine}
+WINE_ROOT=${WINE_ROOT:-$(CDPATH= cd -- "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/wine}
 WINE64=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
 

@@ -7,17 +7,44 @@
 #   ./install.sh --uninstall                      remove it all but the word lists
 #   ./install.sh --uninstall --remove-word-lists  remove the word lists as well
 #
-# What goes where (XDG_DATA_HOME is ~/.local/share unless set):
-#   $XDG_DATA_HOME/nletter/                 the program, this script, the licences; the word lists
+# What goes where (XDG_DATA_HOME is ~/.local/share unless set to an absolute path; the
+# installed copy of this script works on the install it is part of):
+#   $XDG_DATA_HOME/nletter/                 the program, this script, the licences, the icons; the word lists
 #   ~/.local/bin/nletter                    a link to the program, for the shell
 #   $XDG_DATA_HOME/applications/nletter.desktop   the launcher in the applications menu
 #   $XDG_DATA_HOME/icons/hicolor/*/apps/    the icon
 #   the desktop folder                      a copy of the launcher, when there is a desktop folder
 set -eu
+# An exported CDPATH makes cd print the folder it found, which would become part of a path.
+unset CDPATH
 
-here=$(cd "$(dirname "$0")" && pwd)
-data=${XDG_DATA_HOME:-$HOME/.local/share}
-app=$data/nletter
+here=$(cd -- "$(dirname -- "$0")" && pwd)
+# The copy of this script that an install puts beside the program says yes here, so that it
+# knows it belongs to that install.
+installed_copy=no
+
+say() { printf '%s\n' "$*"; }
+
+# Root with another user's HOME (sudo -E) would make that user's folders root's, and the
+# program could then no longer write its word lists there.
+if [ ! -O "$HOME" ]; then
+  say "$HOME is not yours: run install.sh as the user it is for, without sudo." >&2
+  exit 1
+fi
+
+if [ "$installed_copy" = yes ]; then
+  # The installed copy updates or removes the install it belongs to, wherever the environment
+  # would now put one.
+  app=$here
+  data=$(dirname -- "$app")
+else
+  # The XDG rules ignore a relative XDG_DATA_HOME.
+  case ${XDG_DATA_HOME:-} in
+    /*) data=$XDG_DATA_HOME ;;
+    *) data=$HOME/.local/share ;;
+  esac
+  app=$data/nletter
+fi
 bin=$HOME/.local/bin
 applications=$data/applications
 icons=$data/icons/hicolor
@@ -25,8 +52,8 @@ icons=$data/icons/hicolor
 made=$app/.made-folders
 icon_sizes="16 22 24 32 48 64 128 256"
 program_files="nletter install.sh nletter.desktop README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt"
-
-say() { printf '%s\n' "$*"; }
+icon_files="icons/nletter.svg"
+for size in $icon_sizes; do icon_files="$icon_files icons/nletter-$size.png"; done
 
 desktop_folder() {
   folder=$(xdg-user-dir DESKTOP 2>/dev/null || true)
@@ -57,8 +84,32 @@ exec_value() {
   printf '%s' "$1" | sed -e 's/[\\"`$]/\\&/g' -e 's/\\/\\\\/g' -e 's/%/%%/g' -e 's/^/"/' -e 's/$/"/'
 }
 
-# A launcher of ours, and not one of the same name that something else put there.
-ours() { [ -f "$1" ] && grep -q '^StartupWMClass=nletter$' "$1"; }
+# A launcher of ours, and not one of the same name that something else put there; also the
+# launcher of an older install, which named no window class but started the program in a
+# folder named nletter.
+ours() {
+  [ -f "$1" ] || return 1
+  grep -q '^StartupWMClass=nletter$' "$1" && return 0
+  grep -q '^Name=N letter words$' "$1" && grep -q '^Exec=.*/nletter/nletter"\{0,1\} %f$' "$1"
+}
+
+# The folder a path is in, with every link resolved; empty when there is no such folder.
+real_folder() { (cd -- "$1" 2>/dev/null && pwd -P) || true; }
+
+# Whether the link leads to our program: a link of ours, which an install may replace.
+links_to_program() {
+  [ -L "$1" ] || return 1
+  target=$(readlink -- "$1")
+  [ "$(basename -- "$target")" = nletter ] && [ -n "$(real_folder "$app")" ] &&
+    [ "$(real_folder "$(dirname -- "$target")")" = "$(real_folder "$app")" ]
+}
+
+# Puts a copy of the file in place. A link in its place is removed first, never written
+# through: it may lead to anything, and to the very file copied.
+put_file() {  # put_file SOURCE TARGET
+  if [ -L "$2" ]; then rm -f -- "$2"; fi
+  cp -- "$1" "$2"
+}
 
 # Drops stale entries from the caches some desktops keep of launchers and icons, where the
 # user already has such caches (an older launcher of this program did name file types).
@@ -74,41 +125,53 @@ refresh_caches() {
 }
 
 install_all() {
-  for f in $program_files icons/nletter.svg; do
+  for f in $program_files $icon_files; do
     [ -f "$here/$f" ] || { say "$here/$f is missing: unpack the whole archive and run install.sh from it." >&2; exit 1; }
   done
   make_folder "$app"
-  if [ "$here" != "$app" ]; then
-    for f in $program_files; do
+  if [ "$(real_folder "$here")" != "$(real_folder "$app")" ]; then
+    mkdir -p "$app/icons"
+    for f in $program_files $icon_files; do
       rm -f "$app/$f"  # a running program is replaced, not overwritten in place
-      cp "$here/$f" "$app/$f"
+      if [ "$f" = install.sh ]; then
+        sed -e 's/^installed_copy=no$/installed_copy=yes/' "$here/$f" >"$app/$f"
+      else
+        cp "$here/$f" "$app/$f"
+      fi
     done
   fi
   chmod 0755 "$app/nletter" "$app/install.sh"
 
   make_folder "$bin"
-  if [ -e "$bin/nletter" ] && [ ! -L "$bin/nletter" ]; then
+  if links_to_program "$bin/nletter"; then
+    rm -f "$bin/nletter"
+    ln -s "$app/nletter" "$bin/nletter"
+  elif [ -e "$bin/nletter" ] || [ -L "$bin/nletter" ]; then
     say "$bin/nletter exists and is not a link to nletter: left as it is." >&2
   else
-    ln -sf "$app/nletter" "$bin/nletter"
+    ln -s "$app/nletter" "$bin/nletter"
   fi
 
   for size in $icon_sizes; do
     make_folder "$icons/${size}x$size/apps"
-    cp "$here/icons/nletter-$size.png" "$icons/${size}x$size/apps/nletter.png"
+    put_file "$app/icons/nletter-$size.png" "$icons/${size}x$size/apps/nletter.png"
   done
   make_folder "$icons/scalable/apps"
-  cp "$here/icons/nletter.svg" "$icons/scalable/apps/nletter.svg"
+  put_file "$app/icons/nletter.svg" "$icons/scalable/apps/nletter.svg"
 
   make_folder "$applications"
   exec_path=$(exec_value "$app/nletter")
   # The value goes in as sed's replacement text, where \, & and | would mean something.
   exec_path=$(printf '%s' "$exec_path" | sed -e 's/[\\&|]/\\&/g')
+  if [ -L "$applications/nletter.desktop" ]; then rm -f "$applications/nletter.desktop"; fi
   sed -e "s|@EXEC@|$exec_path|" "$app/nletter.desktop" >"$applications/nletter.desktop"
   chmod 0644 "$applications/nletter.desktop"
 
+  # A launcher of ours on the desktop is replaced; anything else there, a link included (one to
+  # the menu's launcher shows it as it is), is the user's and stays.
   desktop=$(desktop_folder)
-  if [ -n "$desktop" ] && { [ ! -e "$desktop/nletter.desktop" ] || ours "$desktop/nletter.desktop"; }; then
+  if [ -n "$desktop" ] && [ ! -L "$desktop/nletter.desktop" ] &&
+    { [ ! -e "$desktop/nletter.desktop" ] || ours "$desktop/nletter.desktop"; }; then
     cp "$applications/nletter.desktop" "$desktop/nletter.desktop"
     chmod 0755 "$desktop/nletter.desktop"
     # GNOME asks before it runs a launcher on the desktop that it has not been told to trust.
@@ -143,17 +206,19 @@ uninstall_all() {
   if ours "$applications/nletter.desktop"; then rm -f "$applications/nletter.desktop"; fi
   for size in $icon_sizes; do rm -f "$icons/${size}x$size/apps/nletter.png"; done
   rm -f "$icons/scalable/apps/nletter.svg"
-  if [ -L "$bin/nletter" ] && [ "$(readlink "$bin/nletter")" = "$app/nletter" ]; then rm -f "$bin/nletter"; fi
-  for f in $program_files; do
+  if links_to_program "$bin/nletter"; then rm -f "$bin/nletter"; fi
+  for f in $program_files $icon_files; do
     [ "$f" = install.sh ] || rm -f "$app/$f"
   done
+  rmdir "$app/icons" 2>/dev/null || true
   if [ "$remove_lists" = yes ]; then
     rm -f "$app"/*_letter_words*.txt
   fi
   refresh_caches
   # Word lists (or anything else the user put there) keep the folder, and this script with
-  # them, so that they can be removed later the same way.
-  others=$(find "$app" -mindepth 1 -maxdepth 1 ! -name install.sh ! -name .made-folders 2>/dev/null | head -n 1)
+  # them, so that they can be removed later the same way. The folder may be a link to one
+  # elsewhere, which is looked into all the same.
+  others=$(find -H "$app" -mindepth 1 -maxdepth 1 ! -name install.sh ! -name .made-folders 2>/dev/null | head -n 1)
   if [ -n "$others" ]; then
     say "nletter is removed. Your word lists stay in $app;"
     say "$app/install.sh --uninstall --remove-word-lists removes them too."

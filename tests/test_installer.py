@@ -1,0 +1,195 @@
+"""The Linux installer (packaging/linux/install.sh) from an unpacked archive, for a user whose
+home is a scratch folder: the ways an install, an update and an uninstall could write through
+a link, act on the wrong folder, or leave something behind."""
+
+import os
+import shutil
+import subprocess
+from pathlib import Path
+
+import pytest
+
+ROOT = Path(__file__).resolve().parent.parent
+BUILD = Path(os.environ.get("NLETTER_LINUX_BUILD", ROOT / "build" / "linux"))
+PROGRAM = BUILD / "nletter"
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+ARCHIVE_NAME = "nletter-1.0.0-linux-x86_64"
+
+pytestmark = pytest.mark.skipif(not PROGRAM.exists(), reason=f"{PROGRAM} is not built")
+
+
+class User:
+    """A user with a home of their own (and a desktop folder), the archive unpacked in it."""
+
+    def __init__(self, root: Path):
+        self.root = root
+        self.home = root / "home of a user"
+        (self.home / "Desktop").mkdir(parents=True)
+        self.unpacked = root / ARCHIVE_NAME
+        icons = self.unpacked / "icons"
+        icons.mkdir(parents=True)
+        shutil.copy2(PROGRAM, self.unpacked / "nletter")
+        for name in ("install.sh", "nletter.desktop", "README.txt"):
+            shutil.copy2(ROOT / "packaging" / "linux" / name, self.unpacked / name)
+        shutil.copy2(ROOT / "LICENSE", self.unpacked / "LICENSE.txt")
+        (self.unpacked / "THIRD-PARTY-NOTICES.txt").write_text("notices\n")
+        shutil.copy2(ROOT / "assets" / "icon" / "nletter.svg", icons / "nletter.svg")
+        for size in ICON_SIZES:
+            shutil.copy2(ROOT / "assets" / "icon" / f"nletter-{size}.png", icons / f"nletter-{size}.png")
+        self.data = self.home / ".local" / "share"
+        self.app = self.data / "nletter"
+        self.bin = self.home / ".local" / "bin"
+        self.launcher = self.data / "applications" / "nletter.desktop"
+        self.desktop_launcher = self.home / "Desktop" / "nletter.desktop"
+
+    def run(self, script, *args, cwd=None, **variables):
+        env = {"HOME": str(self.home), "PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
+        env.update(variables)
+        done = subprocess.run(["sh", str(script), *args], capture_output=True, text=True, env=env,
+                              cwd=cwd or self.root, timeout=100)
+        return done.returncode, done.stdout + done.stderr
+
+    def install(self, **variables):
+        return self.run(self.unpacked / "install.sh", **variables)
+
+    def installed(self, *args, **variables):
+        return self.run(self.app / "install.sh", *args, **variables)
+
+    def left(self):
+        """Every entry under the home, as relative paths."""
+        return sorted(str(p.relative_to(self.home)) for p in self.home.rglob("*"))
+
+
+@pytest.fixture
+def user(tmp_path):
+    return User(tmp_path)
+
+
+def test_a_command_link_to_a_folder_is_not_written_through(user):
+    folder = user.home / "tools"
+    folder.mkdir()
+    (folder / "nletter").write_text("a file of the user's")
+    user.bin.mkdir(parents=True)
+    (user.bin / "nletter").symlink_to(folder)
+    code, said = user.install()
+    assert code == 0, said
+    assert "left as it is" in said
+    assert (folder / "nletter").read_text() == "a file of the user's"
+    assert sorted(p.name for p in folder.iterdir()) == ["nletter"]
+    assert os.readlink(user.bin / "nletter") == str(folder)
+
+
+def test_the_installed_copy_uninstalls_where_it_was_installed(user):
+    data = user.root / "elsewhere"
+    code, said = user.install(XDG_DATA_HOME=str(data))
+    assert code == 0, said
+    assert (data / "applications" / "nletter.desktop").exists()
+    code, said = user.run(data / "nletter" / "install.sh", "--uninstall")
+    assert code == 0, said
+    assert "nletter is removed." in said
+    assert not (data / "nletter").exists()
+    assert not (data / "applications" / "nletter.desktop").exists()
+    assert not list(data.rglob("nletter*")), list(data.rglob("*"))
+    assert not (user.bin / "nletter").is_symlink()
+
+
+def test_a_program_folder_that_is_a_link_keeps_the_lists_and_the_uninstaller(user):
+    lists = user.home / "lists"
+    lists.mkdir()
+    user.data.mkdir(parents=True)
+    user.app.symlink_to(lists)
+    code, said = user.install()
+    assert code == 0, said
+    (lists / "5_letter_wordsX19.txt").write_text("a list")
+    code, said = user.installed("--uninstall")
+    assert code == 0, said
+    assert "Your word lists stay in" in said
+    assert (lists / "5_letter_wordsX19.txt").exists()
+    assert (lists / "install.sh").exists()
+    assert not (lists / "nletter").exists()
+    code, said = user.installed("--uninstall", "--remove-word-lists")
+    assert code == 0, said
+    assert "nletter is removed." in said
+    assert list(lists.iterdir()) == []
+
+
+def test_a_relative_data_folder_is_ignored(user):
+    work = user.root / "work"
+    work.mkdir()
+    code, said = user.install(XDG_DATA_HOME="relative")
+    assert code == 0, said
+    assert not list(user.root.glob("**/relative")), "nothing under a relative folder"
+    assert (user.app / "nletter").exists()
+    assert (user.bin / "nletter").resolve() == (user.app / "nletter").resolve()
+    assert f'Exec="{user.app}/nletter" %f' in user.launcher.read_text()
+
+
+OLDER_LAUNCHER = """[Desktop Entry]
+Type=Application
+Name=N letter words
+Comment=Drop a dictionary here to list its words of one length
+Exec="{app}/nletter" %f
+Icon=accessories-dictionary
+Terminal=false
+Categories=Utility;Game;
+MimeType=text/plain;
+"""
+
+
+def test_the_launcher_of_an_older_install_is_replaced_and_removed(user):
+    for launcher in (user.launcher, user.desktop_launcher):
+        launcher.parent.mkdir(parents=True, exist_ok=True)
+        launcher.write_text(OLDER_LAUNCHER.format(app=user.app))
+    code, said = user.install()
+    assert code == 0, said
+    for launcher in (user.launcher, user.desktop_launcher):
+        text = launcher.read_text()
+        assert "MimeType" not in text and "Icon=nletter\n" in text, launcher
+    code, said = user.installed("--uninstall")
+    assert code == 0, said
+    assert not user.launcher.exists() and not user.desktop_launcher.exists()
+
+
+def test_another_users_home_is_refused(user):
+    # Root with the user's HOME, as sudo -E gives it: the home belongs to someone else.
+    if os.geteuid() != 0:
+        pytest.skip("only root can give the home to another user")
+    os.chown(user.home, 4321, 4321)
+    code, said = user.install()
+    assert code == 1, said
+    assert "run install.sh as the user it is for" in said
+    assert user.left() == ["Desktop"]
+
+
+def test_a_desktop_launcher_linked_to_the_menus_is_kept(user):
+    code, said = user.install()
+    assert code == 0, said
+    user.desktop_launcher.unlink()
+    user.desktop_launcher.symlink_to(user.launcher)
+    code, said = user.install()
+    assert code == 0, said
+    assert user.desktop_launcher.is_symlink()
+    assert "StartupWMClass=nletter" in user.launcher.read_text()
+
+
+def test_the_installed_copy_updates_its_install(user):
+    code, said = user.install()
+    assert code == 0, said
+    icon = user.data / "icons" / "hicolor" / "scalable" / "apps" / "nletter.svg"
+    icon.unlink()
+    user.launcher.unlink()
+    code, said = user.installed()
+    assert code == 0, said
+    assert "is missing" not in said
+    assert icon.exists() and user.launcher.exists()
+    code, said = user.installed("--uninstall")
+    assert code == 0, said
+    assert user.left() == ["Desktop"]
+
+
+def test_an_exported_cdpath_changes_nothing(user):
+    # cd prints the folder it found through CDPATH, which must not become part of a path.
+    code, said = user.run(Path(ARCHIVE_NAME) / "install.sh", CDPATH=str(user.root))
+    assert code == 0, said
+    assert (user.app / "nletter").exists()
+    assert f'Exec="{user.app}/nletter" %f' in user.launcher.read_text()
