@@ -80,8 +80,9 @@ if(NLETTER_TESTS AND (NOT WIN32 OR running_windows))
     list(APPEND unit_properties LABELS unit)
   endif()
   # The list of tests is asked for when CTest runs (under Wine it cannot be asked at build time).
+  # A parametrised test is named by its parameter's own name (/avx2), without its value.
   gtest_discover_tests(nletter_tests TEST_PREFIX "${prefix}" DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES ${unit_properties})
+    NO_PRETTY_VALUES PROPERTIES ${unit_properties})
 
   if(running_windows)
     add_test(NAME ${prefix}wine.start COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh start)

@@ -38,18 +38,21 @@ wine_start() {
     wine_environment
     exec 9>"$WINE_ROOT/start.lock"
     flock 9
+    # Wine's own processes outlive these commands: none may inherit the lock (9>&-), or it
+    # would be held for as long as the server runs.
     if [ ! -f "$WINEPREFIX/.nletter-ready" ]; then
-      timeout 300 "$WINE64" wineboot -i </dev/null >/dev/null 2>&1 || true
-      timeout 120 "$WINESERVER" -w || true
+      timeout 300 "$WINE64" wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
+      timeout 120 "$WINESERVER" -w 9>&- || true
       # Without a window manager Wine draws no title bar unless it decorates windows itself.
       timeout 60 "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f \
-        </dev/null >/dev/null 2>&1 || true
-      timeout 60 "$WINESERVER" -w || true
+        </dev/null >/dev/null 2>&1 9>&- || true
+      timeout 60 "$WINESERVER" -w 9>&- || true
       touch "$WINEPREFIX/.nletter-ready"
     fi
     # A persistent server: a program then starts in a tenth of a second instead of one and a half.
-    "$WINESERVER" -p 2>/dev/null
-    timeout 120 "$WINE64" wineboot </dev/null >/dev/null 2>&1 || true
+    # It keeps no output of ours open, or whoever reads that output would wait for it.
+    "$WINESERVER" -p </dev/null >/dev/null 2>&1 9>&-
+    timeout 120 "$WINE64" wineboot </dev/null >/dev/null 2>&1 9>&- || true
   )
 }
 

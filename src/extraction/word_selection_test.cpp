@@ -201,9 +201,10 @@ void expectSelectorAgrees(Selector selector, const std::string& bytes, const std
 }
 
 // Each split of a sweep starts the second thread and maps the lists anew. Under Wine that costs
-// some 25 times what it costs natively, so there the largest sweeps check every fourth case,
-// chosen so that every sequence and every place in a block is still met.
-int sweepStride() { return runningUnderWine() ? 4 : 1; }
+// some 25 times what it costs natively, so there the largest sweeps check every eighth case,
+// chosen so that every sequence and every place in a block is still met; the full sweeps run
+// natively.
+int sweepStride() { return runningUnderWine() ? 8 : 1; }
 
 // Sequences well-formed and not, as the scan meets them; each is one entry of the alphabets.
 const std::string kWellFormed[] = {"\xC3\xA9", "\xD0\x96", "\xE2\x82\xAC", "\xEF\xBB\xBF", "\xED\x9F\xBF",
