@@ -1,10 +1,16 @@
-# Sourced by the scripts that run Windows programs: a self-contained Wine under one scratch
-# folder (its own prefix, HOME and TMPDIR), a persistent server while the caller runs, and
-# clean-up in a trap. Call wine_start once, then wine_run PROGRAM ARGS...
+#!/usr/bin/env bash
+# A self-contained Wine under one scratch folder (its own prefix, HOME and TMPDIR) with a
+# persistent server, for the Windows build's tests.
+#   scripts/wine-env.sh start             makes the prefix when it is missing, starts the server
+#   scripts/wine-env.sh stop              stops the server
+#   scripts/wine-env.sh exec PROGRAM ...  runs a Windows program (the tests' emulator): no
+#                                         input, line ends as on Linux, the program's exit code
+# Sourced, it gives the same as functions: wine_start, wine_stop, wine_run PROGRAM ARGS...
 #
-# WINE_ROOT may name the scratch folder; it defaults to build/wine beside the sources.
+# NLETTER_WINE_ROOT (or WINE_ROOT) names the scratch folder; it defaults to build/wine beside
+# the sources.
 
-WINE_ROOT=${WINE_ROOT:-$(CDPATH= cd -- "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/wine}
+WINE_ROOT=${NLETTER_WINE_ROOT:-${WINE_ROOT:-$(CDPATH= cd -P -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)/build/wine}}
 WINE64=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
 
@@ -24,20 +30,29 @@ wine_stop() {
   ) || true
 }
 
+# Makes the prefix once and starts the server. Several tests may ask at the same moment (CTest
+# runs them side by side): the first makes it, the others wait for it.
 wine_start() {
   mkdir -p "$WINE_ROOT/home" "$WINE_ROOT/tmp"
   (
     wine_environment
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      timeout 300 "$WINE64" wineboot -i </dev/null >/dev/null 2>&1 || true
-      timeout 120 "$WINESERVER" -w || true
+    exec 9>"$WINE_ROOT/start.lock"
+    flock 9
+    # Wine's own processes outlive these commands: none may inherit the lock (9>&-), or it
+    # would be held for as long as the server runs.
+    if [ ! -f "$WINEPREFIX/.nletter-ready" ]; then
+      timeout 300 "$WINE64" wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
+      timeout 120 "$WINESERVER" -w 9>&- || true
+      # Without a window manager Wine draws no title bar unless it decorates windows itself.
+      timeout 60 "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f \
+        </dev/null >/dev/null 2>&1 9>&- || true
+      timeout 60 "$WINESERVER" -w 9>&- || true
+      touch "$WINEPREFIX/.nletter-ready"
     fi
-    # Without a window manager Wine draws no title bar unless it decorates windows itself.
-    timeout 60 "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f \
-      </dev/null >/dev/null 2>&1 || true
-    timeout 60 "$WINESERVER" -w || true
-    "$WINESERVER" -p
-    timeout 120 "$WINE64" wineboot </dev/null >/dev/null 2>&1 || true
+    # A persistent server: a program then starts in a tenth of a second instead of one and a half.
+    # It keeps no output of ours open, or whoever reads that output would wait for it.
+    "$WINESERVER" -p </dev/null >/dev/null 2>&1 9>&-
+    timeout 120 "$WINE64" wineboot </dev/null >/dev/null 2>&1 9>&- || true
   )
 }
 
@@ -49,3 +64,22 @@ wine_run() {
     timeout "$limit" "$WINE64" "$@" </dev/null
   )
 }
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -uo pipefail
+  case ${1:-} in
+    start) wine_start ;;
+    stop) wine_stop ;;
+    exec)
+      shift
+      [ -f "$WINE_ROOT/prefix/.nletter-ready" ] || wine_start >/dev/null 2>&1
+      # Wine's consoles end lines with CR LF; what reads the output (CTest, the test listing)
+      # expects LF. The program's own exit code is kept.
+      WINE_TIMEOUT=${WINE_TIMEOUT:-300} wine_run "$@" | tr -d '\r'
+      ;;
+    *)
+      echo "usage: $0 start | stop | exec PROGRAM [ARGUMENTS...]" >&2
+      exit 2
+      ;;
+  esac
+fi

@@ -1,32 +1,25 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a bounded time from its committed seed corpus. A crash fails the
-# run and leaves its input in build/fuzz/artifacts/ (add it to the seeds and a regression test).
-#   tests/fuzz.sh BUILD_DIR [SECONDS]
+# Runs one fuzz target for a bounded time from its committed seed corpus, in a work folder beside
+# it in the build. A crash fails the run and leaves its input in the build's artifacts/ folder
+# (add it to the seeds and a regression test).
+#   tests/fuzz.sh TARGET [SECONDS]
 set -u
-build=$(cd "${1:?build folder}" && pwd)
+target=$(cd "$(dirname "${1:?fuzz target}")" && pwd)/$(basename "$1")
 seconds=${2:-${FUZZ_SECONDS:-30}}
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=$build/work
+name=$(basename "$target")
+build=$(dirname "$target")
+work=$build/work/$name
 artifacts=$build/artifacts
-mkdir -p "$artifacts" "$work"
+rm -rf "$work"
+mkdir -p "$artifacts" "$work/corpus"
 # Whatever a target writes beside itself lands in the build folder, never in the sources.
 cd "$work" || exit 1
-passed=0
-failed=0
-for target in "$build"/*_fuzzer; do
-  name=$(basename "$target")
-  rm -rf "${work:?}/$name"
-  mkdir -p "$work/$name"
-  log=$work/$name.log
-  if timeout $((seconds + 120)) "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-    -artifact_prefix="$artifacts/$name-" "$work/$name" "$root/fuzz/corpus/$name" >"$log" 2>&1; then
-    passed=$((passed + 1))
-    echo "$name: $(grep -oE 'Done [0-9]+ runs' "$log" | tail -n1)"
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name (see $log)"
-    grep -E 'ERROR|runtime error|SUMMARY' "$log" | head -n 5
-  fi
-done
-echo "fuzzing: $passed targets ran ${seconds}s each without a finding, $failed failed"
-[ "$failed" -eq 0 ]
+if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=0 \
+  -artifact_prefix="$artifacts/$name-" "$work/corpus" "$root/fuzz/corpus/$name" >"$work/log" 2>&1; then
+  echo "$name: $(grep -oE 'Done [0-9]+ runs in [0-9]+ second' "$work/log" | tail -n1) without a finding"
+else
+  echo "FAILED: $name (the whole log: $work/log)"
+  grep -E 'ERROR|runtime error|SUMMARY|Test unit written' "$work/log" | head -n 20
+  exit 1
+fi

@@ -9,6 +9,10 @@
 
 #include "base/float_state.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 // Older GoogleTest releases name their flags only this way.
 #ifndef GTEST_FLAG_GET
 #define GTEST_FLAG_GET(name) ::testing::GTEST_FLAG(name)
@@ -111,6 +115,16 @@ ScratchFolder::ScratchFolder() {
 }
 
 ScratchFolder::~ScratchFolder() { removeEverything(path_); }
+
+bool runningUnderWine() {
+#ifdef _WIN32
+  // Wine's ntdll exports its version; Windows' does not.
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
 
 std::string readWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -28,5 +28,9 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// Whether the Windows build runs under Wine, where starting a thread or mapping memory costs
+// far more than on Windows or natively: the largest sweeps check a sample there.
+bool runningUnderWine();
+
 std::string readWholeFile(const std::filesystem::path& path);
 void writeWholeFile(const std::filesystem::path& path, std::string_view bytes);

@@ -184,26 +184,28 @@ const char* nameOf(Selector selector) {
   return "?";
 }
 
-// Every selector this machine runs, each alone and with the lines cut in two at `splits`,
-// with records of one cell and (`wideToo`) of two.
-void expectEveryWayAgrees(const std::string& bytes, const std::vector<int>& lengths,
+// One selector, alone and with the lines cut in two at `splits`, with records of one cell and
+// (`wideToo`) of two.
+void expectSelectorAgrees(Selector selector, const std::string& bytes, const std::vector<int>& lengths,
                           const std::vector<std::size_t>& splits, const std::string& what, bool wideToo = false) {
   const ByteText dictionary = B(bytes);
   for (const int n : lengths) {
     const std::vector<Found> wanted = expected(bytes, n);
-    for (const Selector selector : kEverySelector) {
-      if (!selectorRuns(selector)) continue;
-      for (const std::size_t split : splits) {
-        for (int layout = 0; layout < (wideToo ? 2 : 1); ++layout) {
-          const bool wide = layout == 1;
-          const std::vector<Found> got = found(selectWords(dictionary, n, {selector, split, wide}));
-          ASSERT_EQ(got, wanted) << what << ": " << nameOf(selector) << ", n=" << n << ", split from " << split
-                                 << (wide ? ", wide records" : "");
-        }
+    for (const std::size_t split : splits) {
+      for (int layout = 0; layout < (wideToo ? 2 : 1); ++layout) {
+        const bool wide = layout == 1;
+        const std::vector<Found> got = found(selectWords(dictionary, n, {selector, split, wide}));
+        ASSERT_EQ(got, wanted) << what << ", n=" << n << ", split from " << split << (wide ? ", wide records" : "");
       }
     }
   }
 }
+
+// Each split of a sweep starts the second thread and maps the lists anew. Under Wine that costs
+// some 25 times what it costs natively, so there the largest sweeps check every eighth case,
+// chosen so that every sequence and every place in a block is still met; the full sweeps run
+// natively.
+int sweepStride() { return runningUnderWine() ? 8 : 1; }
 
 // Sequences well-formed and not, as the scan meets them; each is one entry of the alphabets.
 const std::string kWellFormed[] = {"\xC3\xA9", "\xD0\x96", "\xE2\x82\xAC", "\xEF\xBB\xBF", "\xED\x9F\xBF",
@@ -217,13 +219,26 @@ const std::string kIllFormed[] = {
 
 const std::vector<int> kLengths = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15, 16, 20, 31, 32, 62, 63, 64, 70};
 
+// The tests below run once for each selector; one this processor (or this build) cannot run is
+// reported as skipped, by name, rather than passed over.
+class EverySelector : public testing::TestWithParam<Selector> {
+ protected:
+  void SetUp() override {
+    if (!selectorRuns(GetParam())) GTEST_SKIP() << nameOf(GetParam()) << " does not run on this processor or build";
+  }
+};
+
 }  // namespace
 
-TEST(SelectWords, EveryWayAgreesWithThePlainRuleOnRandomLines) {
+INSTANTIATE_TEST_SUITE_P(SelectWords, EverySelector, testing::ValuesIn(kEverySelector),
+                         [](const testing::TestParamInfo<Selector>& info) { return std::string(nameOf(info.param)); });
+
+TEST_P(EverySelector, AgreesWithThePlainRuleOnRandomLines) {
   // Lines of every length up to beyond a block, ASCII and not, some ill-formed, so that lines
   // and sequences cross the 64-byte blocks anywhere; files that end with a line feed and
   // files that do not; selected whole and cut in two near the middle.
   std::mt19937 random(16);
+  const int stride = sweepStride();
   for (int round = 0; round < 200; ++round) {
     std::string bytes = "header\n";
     const int lines = 5 + static_cast<int>(random() % 120);
@@ -242,43 +257,47 @@ TEST(SelectWords, EveryWayAgreesWithThePlainRuleOnRandomLines) {
       }
       if (i + 1 < lines || random() % 2) bytes += '\n';
     }
-    expectEveryWayAgrees(bytes, kLengths, {0, bytes.size() / 2, 1 + random() % bytes.size()},
-                         "round " + std::to_string(round), /*wideToo=*/true);
+    const std::size_t cut = 1 + random() % bytes.size();
+    if (round % stride != 0) continue;  // made all the same, so that every round has its own text
+    expectSelectorAgrees(GetParam(), bytes, kLengths, {0, bytes.size() / 2, cut}, "round " + std::to_string(round),
+                         /*wideToo=*/true);
   }
 }
 
-TEST(SelectWords, EveryWayAgreesWhateverTheSplit) {
+TEST_P(EverySelector, AgreesWhateverTheSplit) {
   // One dictionary cut in two parts at every byte: lines cross every split point.
   std::string bytes = "header\nab\n\ncaf\xC3\xA9\nx\xF0\x9F\x98\x80y\nab\xFF\n";
   for (int i = 0; i < 12; ++i) bytes += std::string(static_cast<std::size_t>(i % 7 + 1), static_cast<char>('a' + i)) + "\n";
   bytes += "\xE2\x82\xAC\xE2\x82\xAC\n\xC3\n\x80x\nend";
   std::vector<std::size_t> splits;
   for (std::size_t split = 1; split <= bytes.size() + 1; ++split) splits.push_back(split);
-  expectEveryWayAgrees(bytes, {0, 1, 2, 3, 4, 5, 6, 7}, splits, "ends without a line feed");
+  expectSelectorAgrees(GetParam(), bytes, {0, 1, 2, 3, 4, 5, 6, 7}, splits, "ends without a line feed");
   bytes += "\n";
   splits.push_back(bytes.size() + 1);
-  expectEveryWayAgrees(bytes, {0, 1, 2, 3, 4, 5, 6, 7}, splits, "ends with a line feed");
+  expectSelectorAgrees(GetParam(), bytes, {0, 1, 2, 3, 4, 5, 6, 7}, splits, "ends with a line feed");
 }
 
-TEST(SelectWords, EveryWayAgreesOnEachSequenceAtEachPlaceInABlock) {
+TEST_P(EverySelector, AgreesOnEachSequenceAtEachPlaceInABlock) {
   // Each sequence, well-formed or not, at every offset in a block and across its end,
   // within a line of selectable length and at its ends, with lines of 3 and 5 units around it
   // and enough lines after it for the scan to take them in blocks.
   std::vector<std::string> sequences(std::begin(kWellFormed), std::end(kWellFormed));
   sequences.insert(sequences.end(), std::begin(kIllFormed), std::end(kIllFormed));
-  for (const std::string& sequence : sequences) {
-    for (std::size_t offset = 0; offset < 68; ++offset) {
+  const std::size_t stride = static_cast<std::size_t>(sweepStride());
+  for (std::size_t index = 0; index < sequences.size(); ++index) {
+    const std::string& sequence = sequences[index];
+    for (std::size_t offset = index % stride; offset < 68; offset += stride) {
       std::string bytes = "h\n" + std::string(offset, 'x') + "\nab" + sequence + "c\nxyz\nabcde\n" + sequence + "\n" +
                           sequence + "de\nfghij";
       for (int i = 0; i < 30; ++i) bytes += "\n" + std::string("abcdefg").substr(0, static_cast<std::size_t>(i % 7));
       bytes += sequence;  // and once more at the very end
-      expectEveryWayAgrees(bytes, {1, 2, 3, 4, 5, 6, 7}, {0, offset + 3}, testing::PrintToString(sequence) +
-                                                                         " at " + std::to_string(offset));
+      expectSelectorAgrees(GetParam(), bytes, {1, 2, 3, 4, 5, 6, 7}, {0, offset + 3},
+                           testing::PrintToString(sequence) + " at " + std::to_string(offset));
     }
   }
 }
 
-TEST(SelectWords, EveryWayAgreesOnLargeTextsInTwoParts) {
+TEST_P(EverySelector, AgreesOnLargeTextsInTwoParts) {
   // Large enough for the planned selection to take its two threads and reserve its lists.
   std::mt19937 random(5);
   std::string bytes = "header\n";
@@ -292,16 +311,22 @@ TEST(SelectWords, EveryWayAgreesOnLargeTextsInTwoParts) {
     bytes += '\n';
   }
   const ByteText dictionary = B(bytes);
-  const SelectionPlan planned = plannedSelection(dictionary);
   for (const int n : {3, 5, 8}) {
-    const std::vector<Found> wanted = expected(bytes, n);
-    EXPECT_EQ(found(selectWords(dictionary, n)), wanted) << "n=" << n;
-    for (const Selector selector : kEverySelector) {
-      if (!selectorRuns(selector)) continue;
-      EXPECT_EQ(found(selectWords(dictionary, n, {selector, bytes.size() / 2})), wanted) << nameOf(selector) << " n=" << n;
-    }
+    EXPECT_EQ(found(selectWords(dictionary, n, {GetParam(), bytes.size() / 2})), expected(bytes, n)) << "n=" << n;
   }
-  EXPECT_TRUE(selectorRuns(planned.selector));
+}
+
+TEST(SelectWords, ThePlannedSelectionAgreesOnALargeText) {
+  // Large enough for the plan to take its two threads and reserve its lists.
+  std::string bytes = "header\n";
+  for (int i = 0; bytes.size() < (std::size_t{5} << 20); ++i) {
+    bytes += std::string(static_cast<std::size_t>(1 + i % 11), static_cast<char>('a' + i % 26));
+    if (i % 7 == 0) bytes += "\xC3\xA9";
+    bytes += '\n';
+  }
+  const ByteText dictionary = B(bytes);
+  EXPECT_TRUE(selectorRuns(plannedSelection(dictionary).selector));
+  for (const int n : {3, 5, 8}) EXPECT_EQ(found(selectWords(dictionary, n)), expected(bytes, n)) << "n=" << n;
 }
 
 TEST(SelectWords, ARefusedReservationGivesTheSameWords) {
@@ -324,39 +349,36 @@ TEST(SelectWords, ARefusedReservationGivesTheSameWords) {
   clearErrorState();
 }
 
-TEST(SelectWords, EveryWayGivesAllTheWordsOrNone) {
+TEST_P(EverySelector, GivesAllTheWordsOrNone) {
   // Many one-letter words, so that the list grows many times: whichever allocation fails, from
-  // then on, each way of selecting gives every word or, having recorded 7 once, none.
+  // then on, the selection gives every word or, having recorded 7 once, none.
   std::string bytes = "header\n";
   for (int i = 0; i < 200000; ++i) bytes += static_cast<char>('a' + i % 26), bytes += '\n';
   const ByteText dictionary = B(bytes);
   const std::vector<Found> wanted = expected(bytes, 1);
-  for (const Selector selector : kEverySelector) {
-    if (!selectorRuns(selector)) continue;
-    for (const std::size_t split : {std::size_t{0}, bytes.size() / 2}) {
-      bool anyRefused = false;
-      for (std::uint64_t refused = 1; refused <= 16; ++refused) {
-        clearErrorState();
-        failAllocationForTesting(refused, /*andAfter=*/true);
-        const std::vector<Found> got = found(selectWords(dictionary, 1, {selector, split}));
-        const std::uint64_t allocations = allocationCountForTesting();
-        failAllocationForTesting(0);
-        if (allocations < refused) break;  // every allocation of the selection succeeded
-        if (got.empty()) {
-          anyRefused = true;
-          EXPECT_EQ(timesRecordedForTesting(7), 1u) << nameOf(selector) << ", split " << split << ", from " << refused;
-        } else {
-          EXPECT_EQ(got, wanted) << nameOf(selector) << ", split " << split << ", from " << refused;
-          EXPECT_EQ(currentErrorState(), 0);
-        }
+  for (const std::size_t split : {std::size_t{0}, bytes.size() / 2}) {
+    bool anyRefused = false;
+    for (std::uint64_t refused = 1; refused <= 16; ++refused) {
+      clearErrorState();
+      failAllocationForTesting(refused, /*andAfter=*/true);
+      const std::vector<Found> got = found(selectWords(dictionary, 1, {GetParam(), split}));
+      const std::uint64_t allocations = allocationCountForTesting();
+      failAllocationForTesting(0);
+      if (allocations < refused) break;  // every allocation of the selection succeeded
+      if (got.empty()) {
+        anyRefused = true;
+        EXPECT_EQ(timesRecordedForTesting(7), 1u) << "split " << split << ", from " << refused;
+      } else {
+        EXPECT_EQ(got, wanted) << "split " << split << ", from " << refused;
+        EXPECT_EQ(currentErrorState(), 0);
       }
-      EXPECT_TRUE(anyRefused) << nameOf(selector) << ", split " << split;
     }
+    EXPECT_TRUE(anyRefused) << "split " << split;
   }
   clearErrorState();
 }
 
-TEST(SelectWords, EveryWayAgreesWhereBlocksHoldManyWords) {
+TEST_P(EverySelector, AgreesWhereBlocksHoldManyWords) {
   // Long stretches of one- to three-letter lines, some outside ASCII: up to 32 words end in
   // one block, and the selectors that write a block's words at once take that way.
   std::mt19937 random(32);
@@ -369,5 +391,5 @@ TEST(SelectWords, EveryWayAgreesWhereBlocksHoldManyWords) {
     bytes += '\n';
     if (random() % 100000 == 0) bytes += "\xFF\n";
   }
-  expectEveryWayAgrees(bytes, {1, 2, 3}, {0, bytes.size() / 2}, "short lines");
+  expectSelectorAgrees(GetParam(), bytes, {1, 2, 3}, {0, bytes.size() / 2}, "short lines");
 }

@@ -1,0 +1,87 @@
+"""Fixtures of the black-box suites. Each suite is run on one build:
+    /usr/bin/python3 -m pytest -c tests/pytest.ini --build-dir=build/linux tests/test_terminal.py
+(CTest does it: cmake/tests.cmake). Every case works in a temporary folder of its own."""
+
+import os
+import subprocess
+from pathlib import Path
+
+import pytest
+
+from harness import display as display_module
+from harness import wine as wine_module
+from harness.program import Installation
+
+SOURCES = Path(__file__).resolve().parents[1]
+
+
+def pytest_addoption(parser):
+    parser.addoption("--build-dir", required=True, help="the build folder whose programs are tried")
+
+
+@pytest.fixture(scope="session")
+def build(request):
+    return Path(request.config.getoption("--build-dir")).resolve()
+
+
+@pytest.fixture(scope="session")
+def windows(build):
+    """Whether the build is the Windows one (its programs run under Wine)."""
+    return (build / "nletter.exe").exists()
+
+
+@pytest.fixture(scope="session")
+def artifacts():
+    """Where screenshots are kept for a person to look at."""
+    folder = Path(os.environ.get("NLETTER_ARTIFACTS", SOURCES / "build" / "artifacts"))
+    folder.mkdir(parents=True, exist_ok=True)
+    return folder
+
+
+@pytest.fixture
+def app(build, windows, tmp_path):
+    """A fresh installation of the program under the case's temporary folder."""
+    return Installation(build, tmp_path, windows=windows)
+
+
+@pytest.fixture(scope="session")
+def wine(windows):
+    """The Wine prefix and its server (CTest's wine fixture starts them; a run by hand too)."""
+    if not windows:
+        pytest.skip("only the Windows build runs under Wine")
+    wine_module.start()
+    return wine_module
+
+
+@pytest.fixture(scope="session")
+def display(artifacts):
+    """The virtual display the suite's windows are shown on: the one CTest's display fixture
+    started, or else one of the suite's own."""
+    state = os.environ.get("NLETTER_DISPLAY_FILE")
+    if state and Path(state).exists():
+        yield display_module.Display(Path(state).read_text().strip(), artifacts)
+        return
+    process, name = display_module.start_xvfb()
+    try:
+        yield display_module.Display(name, artifacts)
+    finally:
+        process.terminate()
+        process.wait()
+
+
+@pytest.fixture
+def new_display(artifacts):
+    """A display of the case's own, for a screen of another size or resources of its own:
+    new_display(size) starts one; it ends with the case."""
+    started = []
+
+    def start(size="1280x800"):
+        process, name = display_module.start_xvfb(size)
+        started.append(process)
+        return display_module.Display(name, artifacts)
+
+    yield start
+    for process in started:
+        process.terminate()
+        process.wait()
+

@@ -1,0 +1,203 @@
+"""A virtual X display and the program's boxes on it, driven by keys (never by coordinates:
+where a control sits in pixels depends on the machine's fonts).
+
+As a command, CTest's display fixture: `display.py start STATE_FOLDER` starts an Xvfb that
+outlives the command and notes its name and process in STATE_FOLDER; `display.py stop
+STATE_FOLDER` ends it.
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+TITLE = "^N letter words$"
+
+
+class Deadline(AssertionError):
+    """Something awaited did not happen in its time."""
+
+
+def until(condition, seconds, what, pause=0.1):
+    """Returns the first true value of condition() within the time, or fails saying what did
+    not happen."""
+    end = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= end:
+            raise Deadline(f"{what}: not within {seconds} s")
+        time.sleep(pause)
+
+
+def start_xvfb(size="1280x800", detach=False):
+    """Starts Xvfb on a display number of its choosing; returns (process, ':N') once it
+    answers. It keeps its resources (xrdb) when the last client leaves."""
+    read_end, write_end = os.pipe()
+    process = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size}x24", "-nolisten", "tcp", "-noreset"],
+        pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL, start_new_session=detach)
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        number = numbers.readline().strip()  # written once the server accepts clients
+    if not number:
+        process.kill()
+        raise RuntimeError("Xvfb did not start")
+    name = f":{number}"
+    until(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=name),
+                                 capture_output=True).returncode == 0, 10, f"display {name} answers")
+    return process, name
+
+
+class Display:
+    """The boxes titled "N letter words" on one X display."""
+
+    def __init__(self, name, artifacts=None):
+        self.name = name
+        self.artifacts = Path(artifacts) if artifacts else None
+        self.env = dict(os.environ, DISPLAY=name)
+
+    def xdotool(self, *args, check=False):
+        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=30)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"xdotool {' '.join(args)}: {result.stderr.strip()}")
+        return result.stdout
+
+    def boxes(self):
+        """The ids of the program's visible boxes."""
+        return self.xdotool("search", "--onlyvisible", "--name", TITLE).split()
+
+    def box(self, other_than=(), seconds=20):
+        """Waits for a box other than those given (the ones just answered), gives it the
+        keyboard and returns its id."""
+        other_than = {other_than} if isinstance(other_than, str) else set(other_than)
+        found = until(lambda: [b for b in self.boxes() if b not in other_than], seconds, "a new box on the screen")
+        self.focus(found[0])
+        time.sleep(0.3)  # a box just mapped may not yet take keys
+        return found[0]
+
+    def focus(self, window):
+        self.xdotool("windowfocus", "--sync", window)
+
+    def no_boxes(self, seconds=10):
+        """Waits until the boxes of an earlier case are gone, so that keys go to the new ones."""
+        until(lambda: not self.boxes(), seconds, "the boxes gone")
+
+    def press(self, window, key):
+        """Presses a key in a box until it took effect: the box is gone, or another one came.
+        A key that arrives while the box still takes the focus is lost, so it is given again."""
+        for _ in range(5):
+            self.focus(window)
+            self.xdotool("key", key)
+            try:
+                until(lambda: window not in self.boxes() or set(self.boxes()) - {window}, 3, "the key taken")
+                return
+            except Deadline:
+                continue
+        raise Deadline(f"{key} in box {window}: never taken")
+
+    def act(self, actions):
+        """Actions are xdotool commands separated by ';' (key Return; type 12), given to the
+        window that has the keyboard."""
+        for action in filter(None, (a.strip() for a in actions.split(";"))):
+            self.xdotool(*action.split(" ", 1) if action.startswith("type ") else action.split())
+            time.sleep(0.1)
+
+    def geometry(self, window):
+        out = self.xdotool("getwindowgeometry", window)
+        for line in out.splitlines():
+            if "Geometry:" in line:
+                return line.split("Geometry:")[1].strip()
+        return None
+
+    def position(self, window):
+        out = self.xdotool("getwindowgeometry", window)
+        for line in out.splitlines():
+            if "Position:" in line:
+                return line.split("Position:")[1].split("(")[0].strip()
+        return None
+
+    def screenshot(self, name, window="root"):
+        """Keeps what the screen shows as ARTIFACTS/NAME.png, for a person to look at."""
+        if not self.artifacts:
+            return None
+        self.artifacts.mkdir(parents=True, exist_ok=True)
+        path = self.artifacts / f"{name}.png"
+        subprocess.run(["import", "-window", window, str(path)], env=self.env, capture_output=True, timeout=30)
+        return path
+
+    def answer(self, process, input_actions, message_actions, shots=None, seconds=60):
+        """Answers a program's boxes until it ends: the input box with input_actions, each
+        message box with message_actions. The input box is the first box when input_actions are
+        given, and is known again by its size. An answer a box did not take (a key lost while
+        it took the focus; Wine may replace a window by a new one) is simply given again, so
+        actions must bear repeating. The first sight of each kind of box is kept as
+        SHOTS-input-box.png and SHOTS-message.png. Returns the exit code."""
+        input_size = None
+        last, last_time = None, 0.0
+        shot = set()
+        end = time.monotonic() + seconds
+        while process.poll() is None:
+            if time.monotonic() > end:
+                process.kill()
+                process.wait()
+                raise Deadline(f"the program ended within {seconds} s")
+            boxes = self.boxes()
+            # A box just answered can stay a moment while it closes: answering it again then
+            # would answer the next box. It is only answered again after a while.
+            if not boxes or (boxes[0] == last and time.monotonic() - last_time < 3):
+                time.sleep(0.1)
+                continue
+            window = boxes[0]
+            time.sleep(0.3)  # let it settle: Wine may map a window twice
+            if subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.env,
+                              capture_output=True, timeout=30).returncode != 0:
+                continue
+            size = self.geometry(window)
+            if input_size is None and input_actions:
+                input_size = size
+            kind = "input-box" if input_actions and size == input_size else "message"
+            if shots and kind not in shot:
+                self.screenshot(f"{shots}-{kind}")
+                shot.add(kind)
+            self.act(input_actions if kind == "input-box" else message_actions)
+            last, last_time = window, time.monotonic()
+            time.sleep(0.2)
+        return process.wait()
+
+    def drive(self, command, actions, shots=None, env=None):
+        """Starts a program that shows boxes (the dialog driver), answers each with actions and
+        returns what it printed."""
+        self.no_boxes()
+        process = subprocess.Popen(command, env=dict(self.env, **(env or {})), stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.answer(process, actions, actions, shots)
+        return process.stdout.read().decode(errors="replace").replace("\r", "")
+
+
+def _start_command(state):
+    state.mkdir(parents=True, exist_ok=True)
+    process, name = start_xvfb(detach=True)
+    (state / "name").write_text(name)
+    (state / "pid").write_text(str(process.pid))
+    print(f"display {name}, process {process.pid}")
+
+
+def _stop_command(state):
+    try:
+        pid = int((state / "pid").read_text())
+        os.kill(pid, signal.SIGTERM)
+    except (FileNotFoundError, ValueError, ProcessLookupError):
+        pass
+    for leftover in ("name", "pid"):
+        (state / leftover).unlink(missing_ok=True)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3 or sys.argv[1] not in ("start", "stop"):
+        sys.exit("usage: display.py start|stop STATE_FOLDER")
+    (_start_command if sys.argv[1] == "start" else _stop_command)(Path(sys.argv[2]))

@@ -1,0 +1,97 @@
+"""The built program as a user meets it: in a folder of its own, the stand-in editor on the PATH
+(or, for Windows, beside it), a dictionary somewhere else, answers typed on its input."""
+
+import os
+import shutil
+import subprocess
+from dataclasses import dataclass
+from pathlib import Path
+
+# The words of the usual dictionary, and the list it gives for the length 3: the byte-order
+# mark, cat, dog.
+WORDS = b"LEX\ncat\ndog\nbird\n"
+LIST_OF_3 = bytes.fromhex("efbbbf6361740a646f67")
+
+
+def message(first_line, path, reason):
+    """A failure as the program tells it: the first line, the full path, a blank line, the
+    reason."""
+    return f"{first_line}\n{path}\n\n{reason}"
+
+
+def bytes_of(path):
+    """A file's bytes, or None when there is no such file."""
+    try:
+        return Path(path).read_bytes()
+    except (FileNotFoundError, IsADirectoryError, NotADirectoryError):
+        return None
+
+
+@dataclass
+class Run:
+    status: int
+    out: str  # standard output and error together, decoded leniently
+
+
+class Installation:
+    """A fresh installation under a scratch folder: the program in app/, the stand-in editor
+    named SciTE in bin/ (put on the PATH by run), a words/ folder for dictionaries."""
+
+    def __init__(self, build, scratch, windows=False):
+        self.build = Path(build)
+        self.scratch = Path(scratch)
+        self.windows = windows
+        self.app = self.scratch / "app"
+        self.bin = self.scratch / "bin"
+        self.words = self.scratch / "words"
+        for folder in (self.app, self.bin, self.words):
+            folder.mkdir(parents=True, exist_ok=True)
+        self.program = self.install(self.app)
+        editor = self.build / ("fake_editor.exe" if windows else "fake_editor")
+        # Windows finds SciTE.exe beside the program; Linux finds SciTE on the PATH.
+        shutil.copy(editor, self.app / "SciTE.exe" if windows else self.bin / "SciTE")
+        self.editor_log = self.scratch / "editor.log"
+        self.dictionary = self.words / "LEX19.txt"
+        self.dictionary.write_bytes(WORDS)
+
+    def install(self, folder):
+        """Puts a copy of the program into a folder; returns its path."""
+        folder = Path(folder)
+        folder.mkdir(parents=True, exist_ok=True)
+        name = "nletter.exe" if self.windows else "nletter"
+        shutil.copy(self.build / name, folder / name)
+        return folder / name
+
+    def editor_calls(self):
+        """The stand-in editor's log: one line a start, or None when it never ran."""
+        try:
+            return self.editor_log.read_bytes().decode(errors="replace").replace("\r", "")
+        except FileNotFoundError:
+            return None
+
+    def outputs(self, folder=None):
+        """What is in the program's folder besides the program (and its stand-in editor)."""
+        mine = {"nletter", "nletter.exe", "SciTE.exe"}
+        return sorted(p.name for p in (folder or self.app).iterdir() if p.name not in mine)
+
+    def output(self, name):
+        return self.app / name
+
+    def env(self, path_rest=None, **variables):
+        """The environment of a run on a terminal: no display, a Western locale unless the
+        variables say otherwise, the stand-in editor first on the PATH."""
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(LC_ALL="C.UTF-8", LC_CTYPE="", LANG="C.UTF-8", NLETTER_EDITOR_LOG=str(self.editor_log),
+                   NLETTER_EDITOR_SLEEP_MS="0")
+        env["PATH"] = f"{self.bin}:{os.environ['PATH'] if path_rest is None else path_rest}"
+        env.update({k: str(v) for k, v in variables.items()})
+        return env
+
+    def run(self, *args, answers="", timeout=20, cwd=None, path_rest=None, program=None, prefix=(), **variables):
+        """Runs the program on a terminal with the answers on its input; arguments may be
+        paths, text or bytes. Returns the exit code and what it printed."""
+        command = [*prefix, str(program or self.program), *(os.fsencode(a) if isinstance(a, Path) else a for a in args)]
+        result = subprocess.run(command, input=answers.encode() if isinstance(answers, str) else answers,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout,
+                                cwd=cwd or self.scratch, env=self.env(path_rest, **variables))
+        return Run(result.returncode, result.stdout.decode(errors="replace"))

@@ -1,0 +1,201 @@
+"""The Linux program without a display: every question is answered on standard input, a
+stand-in editor named SciTE records how it was started."""
+
+import os
+import stat
+import subprocess
+
+import pytest
+
+from harness.program import LIST_OF_3, WORDS, bytes_of, message
+
+HINT = "Drag and drop scrabble dictionary (Unicode) on this program"
+UNREADABLE = "The dictionary cannot be read:"
+UNWRITABLE = "The word list cannot be written:"
+
+
+def test_without_a_dictionary_only_the_hint(app):
+    run = app.run()
+    assert run.status == 0
+    assert HINT in run.out
+    assert "List words" not in run.out
+    assert app.outputs() == []
+    assert app.editor_calls() is None
+
+
+def test_the_main_road_writes_the_list_and_waits_for_the_editor(app):
+    # The editor takes a while and exits with 3: the program waits for it and ignores its code.
+    run = app.run(app.dictionary, answers="3\ny\n", NLETTER_EDITOR_SLEEP_MS=300)
+    output = app.output("3_letter_wordsX19.txt")
+    assert run.status == 0
+    assert "2 3-letter words found !" in run.out
+    assert 'Shuffle their index and dump to "3_letter_wordsX19.txt" ?' in run.out
+    assert bytes_of(output) == LIST_OF_3
+    assert app.editor_calls() == f"<{output}> sizes 10\n"
+    assert app.dictionary.read_bytes() == WORDS
+
+    # A second run replaces an earlier, longer file with the same bytes.
+    output.write_bytes(b"an older, longer output that must go")
+    app.run(app.dictionary, answers="3\ny\n")
+    assert bytes_of(output) == LIST_OF_3
+
+
+@pytest.mark.parametrize("answers", ["3\nn\n", "", "abc\n", "0\n", "0.4\n", "-0.5\n", "&H100000000\n"],
+                         ids=["no", "no answer", "not a number", "zero", "0.4", "-0.5", "too large"])
+def test_endings_before_anything_is_written(app, answers):
+    run = app.run(app.dictionary, answers=answers)
+    assert run.status == 0
+    assert app.outputs() == []
+    assert app.editor_calls() is None
+
+
+@pytest.mark.parametrize("answer, length", [(" 7", 7), ("+7", 7), ("7.5", 8), ("6.5", 6), ("&H7", 7), ("1e1", 10),
+                                            ("6abc", 6)])
+def test_the_forms_of_an_answer(app, answer, length):
+    app.dictionary.write_bytes(b"LEX\nsixsix\nsevense\neighteig\n")
+    run = app.run(app.dictionary, answers=f"{answer}\nn\n")
+    assert f"-letter words found !" in run.out
+    assert f'"{length}_letter_wordsX19.txt"' in run.out
+
+
+@pytest.mark.parametrize("dictionary, answer, count, name, written", [
+    (b"LEX\ncat\ndog\nbird\n", "-3", "0 -3", "-3_letter_wordsX19.txt", "efbbbf"),
+    (b"LEX\ncat\ndog\nbird\n", "9", "0 9", "9_letter_wordsX19.txt", "efbbbf"),
+    (b"LEX\r\ncat\r\ndog\r\n", "4", "2 4", "4_letter_wordsX19.txt", "efbbbf6361740d0a646f670d"),  # the CR counts
+    (b"", "3", "0 3", "3_letter_wordsX19.txt", "efbbbf"),
+], ids=["a negative length", "no word of the length", "CR LF lines", "an empty dictionary"])
+def test_lists_of_other_shapes(app, dictionary, answer, count, name, written):
+    app.dictionary.write_bytes(dictionary)
+    run = app.run(app.dictionary, answers=f"{answer}\ny\n")
+    assert run.status == 0
+    assert f"{count}-letter words found !" in run.out
+    assert f'"{name}"' in run.out
+    assert bytes_of(app.output(name)) == bytes.fromhex(written)
+    assert app.editor_calls(), "the editor opens even an empty list"
+
+
+# A dictionary that cannot be read: a message with its full path, exit 1, nothing created,
+# asked or written.
+@pytest.mark.parametrize("where, reason", [
+    ("words/absent.txt", "There is no such file."),
+    ("words/no-folder/x.txt", "A folder on its path does not exist."),
+    ("words", "It is a folder, not a file."),
+], ids=["missing", "in a missing folder", "a folder"])
+def test_a_dictionary_that_cannot_be_read(app, where, reason):
+    path = app.scratch / where
+    run = app.run(path, answers="3\ny\n")
+    assert run.status == 1
+    assert message(UNREADABLE, path, reason) in run.out
+    assert "List words" not in run.out
+    assert app.outputs() == []
+    assert app.editor_calls() is None
+    assert not (app.words / "absent.txt").exists() and not (app.words / "no-folder").exists(), "nothing created"
+
+
+def test_a_relative_dictionary_path_is_told_in_full_on_standard_error(app):
+    run = app.run("absent.txt", answers="3\ny\n", cwd=app.words)
+    assert message(UNREADABLE, app.words / "absent.txt", "There is no such file.") in run.out
+    quiet = subprocess.run([app.program, app.words / "absent.txt"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, env=app.env(), timeout=20)
+    assert quiet.stdout == b"", "the message goes to standard error"
+
+
+def test_a_path_with_spaces_is_one_argument(app):
+    folder = app.scratch / "My Dicts"
+    folder.mkdir()
+    (folder / "lex 6.txt").write_bytes(b"h\nab\n")
+    run = app.run(folder / "lex 6.txt", answers="2\ny\n")
+    assert "1 2-letter words found !" in run.out
+    assert app.output("2_letter_wordsx 6.txt").is_file()
+
+
+def test_the_tag_never_reaches_into_the_folder(app):
+    (app.words / "ab.txt").write_bytes(b"LEX\ncat\n")
+    (app.words / ".txt").write_bytes(b"LEX\ncat\n")
+    app.run(app.words / "ab.txt", answers="3\ny\n")
+    app.run(app.words / ".txt", answers="3\ny\n")
+    assert app.outputs() == ["3_letter_words.txt", "3_letter_wordsab.txt"]
+
+
+@pytest.mark.parametrize("name, variables, tag", [
+    ("słowa_łąb.txt", dict(LC_ALL="pl_PL.UTF-8"), "łąb"),
+    ("словник.txt", dict(LC_ALL="", LANG="uk_UA.UTF-8"), "ник"),
+    ("словник.txt", dict(LC_ALL="", LC_CTYPE="el_GR.UTF-8", LANG="uk_UA.UTF-8"), "???"),
+], ids=["Polish from LC_ALL", "Ukrainian from LANG", "LC_CTYPE before LANG: Greek"])
+def test_the_tag_in_the_letters_of_the_locale(app, name, variables, tag):
+    (app.words / name).write_bytes(b"LEX\nkot\n")
+    run = app.run(app.words / name, answers="3\ny\n", **variables)
+    assert f'"3_letter_words{tag}.txt"' in run.out
+    if "?" not in tag:
+        assert bytes_of(app.output(f"3_letter_words{tag}.txt")) == bytes.fromhex("efbbbf6b6f74")
+
+
+def test_a_tag_the_code_page_cannot_hold(app):
+    (app.words / "中文字.txt").write_bytes(b"LEX\ncat\n")
+    app.output("3_letter_wordsabc.txt").write_bytes(b"keep")
+    run = app.run(app.words / "中文字.txt", answers="3\ny\n")
+    assert '"3_letter_words???.txt"' in run.out
+    assert message(UNWRITABLE, app.app / "3_letter_words???.txt", "The system does not accept this name.") in run.out
+    assert app.outputs() == ["3_letter_wordsabc.txt"], "nothing written or deleted"
+    assert app.editor_calls() is None
+    assert run.status == 1
+
+
+# An earlier list that cannot simply be replaced: kept as it was, a message, exit 1, no editor.
+def _read_only(path):
+    path.write_bytes(b"old contents")
+    path.chmod(stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
+
+
+@pytest.mark.parametrize("make, reason", [
+    (_read_only, "Access is denied."),
+    (lambda path: path.mkdir(), "It is a folder, not a file."),
+], ids=["read-only", "a folder"])
+def test_an_earlier_list_that_cannot_be_replaced(app, make, reason):
+    output = app.output("3_letter_wordsX19.txt")
+    make(output)
+    before = bytes_of(output)
+    run = app.run(app.dictionary, answers="3\ny\n")
+    assert run.status == 1
+    assert message(UNWRITABLE, output, reason) in run.out
+    assert bytes_of(output) == before and output.exists()
+    assert app.editor_calls() is None
+
+
+def test_a_disk_that_fills_up_leaves_no_list_cut_short(app):
+    size = app.program.stat().st_size + 65536
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", str(app.app)],
+                      capture_output=True).returncode != 0:
+        pytest.skip("no small disk can be mounted here")
+    try:
+        app.install(app.app)
+        app.dictionary.write_bytes(b"LEX\n" + b"cat\n" * 100000)
+        run = app.run(app.dictionary, answers="3\ny\n")
+        assert message(UNWRITABLE, app.output("3_letter_wordsX19.txt"), "The disk is full.") in run.out
+        assert app.outputs() == []
+        assert app.editor_calls() is None
+        assert run.status == 1
+    finally:
+        subprocess.run(["umount", str(app.app)], check=True)
+
+
+def test_a_fifo_in_the_lists_place_does_not_hang(app):
+    os.mkfifo(app.output("3_letter_wordsX19.txt"))
+    assert app.run(app.dictionary, answers="3\ny\n").status == 0
+
+
+# The rest of the PATH is left out: an editor installed on the machine would be found.
+def test_without_an_editor_the_list_is_written_and_the_user_told(app):
+    (app.bin / "SciTE").unlink()
+    run = app.run(app.dictionary, answers="3\ny\n", path_rest="/nonexistent")
+    output = app.output("3_letter_wordsX19.txt")
+    assert bytes_of(output) == LIST_OF_3
+    assert message("The word list is in", output,
+                   "SciTE could not be started. Install SciTE (Debian and Ubuntu: the scite package).") in run.out
+    assert run.status == 0
+
+
+def test_an_editor_installed_as_scite_answers_to_SciTE(app):
+    (app.bin / "SciTE").rename(app.bin / "scite")
+    app.run(app.dictionary, answers="3\ny\n", path_rest="/nonexistent")
+    assert app.editor_calls()
