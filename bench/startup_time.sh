@@ -3,18 +3,22 @@
 # virtual X display: the median of several runs, in milliseconds. Measured, never asserted.
 #   bench/startup_time.sh [BUILD_DIR] [RUNS]
 set -u
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build/linux}" && pwd)
+root=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
+build=$(CDPATH= cd -- "${1:-$root/build/linux}" && pwd)
 runs=${2:-15}
-# shellcheck source=../tests/lib.sh
-source "$root/tests/lib.sh"
 # The program and a copy of the dictionary in a scratch folder: nothing the runs do can touch
 # the sources or the build.
 scratch=$(mktemp -d)
-trap 'stop_display; rm -rf "$scratch"' EXIT
+xvfb_pid=
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid"; rm -rf "$scratch"' EXIT
 cp "$build/nletter" "$scratch/"
 cp "$root/examples/words.txt" "$scratch/"
-start_display 191 240 || exit 1
+# A virtual display of its own: Xvfb picks a free number and writes it once it takes clients.
+Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp >"$scratch/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+[ -s "$scratch/display" ] || { echo "no virtual display" >&2; exit 1; }
+export DISPLAY=:$(head -n1 "$scratch/display")
 
 times=()
 for _ in $(seq "$runs"); do

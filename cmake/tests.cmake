@@ -44,7 +44,8 @@ function(nletter_suite name file)
     COMMAND ${NLETTER_PYTHON} -m pytest -c ${CMAKE_SOURCE_DIR}/tests/pytest.ini
       --build-dir=${CMAKE_BINARY_DIR} ${SUITE_ARGS} ${CMAKE_SOURCE_DIR}/tests/${file}
     WORKING_DIRECTORY ${work})
-  set(environment PYTHONDONTWRITEBYTECODE=1 NLETTER_ARTIFACTS=${CMAKE_SOURCE_DIR}/build/artifacts)
+  set(environment PYTHONDONTWRITEBYTECODE=1 NLETTER_ARTIFACTS=${CMAKE_SOURCE_DIR}/build/artifacts
+    NLETTER_DIST_DIR=${CMAKE_SOURCE_DIR}/dist)
   if(running_windows)
     list(APPEND environment NLETTER_WINE_ROOT=${NLETTER_WINE_ROOT})
   endif()
@@ -100,6 +101,8 @@ if(NLETTER_TESTS AND NOT WIN32)
   if(NOT NLETTER_SANITIZE)
     nletter_suite(e2e.bad_inputs test_bad_inputs.py LABELS e2e)
     nletter_suite(e2e.names test_names.py LABELS e2e)
+    # Memory limits: the sanitizers' own reservations would not fit under them.
+    nletter_suite(e2e.faults test_faults.py LABELS e2e)
     nletter_display_fixture()
     nletter_suite(gui.boxes test_gui.py LABELS gui FIXTURES ${prefix}display LOCKS ${prefix}display)
     # Displays of its own, of two sizes and scales.
@@ -110,8 +113,9 @@ if(NLETTER_TESTS AND NOT WIN32)
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
     set_tests_properties(${prefix}package.make PROPERTIES FIXTURES_SETUP packages LABELS package
       TIMEOUT ${NLETTER_TEST_TIMEOUT})
-    nletter_suite(package.install test_packages.py LABELS package FIXTURES packages
-      ARGS --dist-dir=${CMAKE_SOURCE_DIR}/dist)
+    nletter_suite(package.install test_packages.py LABELS package FIXTURES packages)
+    # The installer from the sources, on cases no user should meet.
+    nletter_suite(package.installer test_installer.py LABELS package)
   endif()
 endif()
 
@@ -124,6 +128,8 @@ if(running_windows)
   nletter_suite(wine.names test_wine_names.py LABELS wine gui FIXTURES wine ${prefix}display
     LOCKS ${prefix}display wine-screen)
   nletter_suite(wine.scale test_wine_scale.py LABELS wine gui FIXTURES wine LOCKS wine-screen)
+  nletter_suite(wine.faults test_faults_wine.py LABELS wine gui FIXTURES wine ${prefix}display
+    LOCKS ${prefix}display wine-screen)
 endif()
 
 # --- Fuzzing ------------------------------------------------------------------------------------

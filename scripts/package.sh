@@ -4,7 +4,9 @@
 #   nletter-VERSION-windows-x86_64.zip    nletter.exe for 64-bit Windows
 #   nletter-VERSION-windows-x86.zip       nletter.exe for 32-bit Windows
 # each with a short text on its use, the licence and the notices of what the program links in.
-# The programs are release builds without symbols, made in build/package/.
+# The programs are release builds without symbols: the presets' builds (linux, win64, win32) when
+# they are configured as releases, as the test command makes them, else builds of their own in
+# build/package/.
 #   scripts/package.sh [linux] [windows]     (both when none is named)
 set -euo pipefail
 root=$(CDPATH= cd -- "$(dirname "$0")/.." && pwd)
@@ -27,9 +29,20 @@ mkdir -p "$work" dist
 # The archives' dates: the last commit's, so that the same sources give the same archives.
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 
-build() {  # build FOLDER [CMAKE ARGS...]: a release build of the program alone
-  local folder=$1
-  shift
+# release_build FOLDER PRESET [CMAKE ARGS...]: sets `built` to the folder of a release build of
+# the program. The preset's own build serves when it is configured as a release (the test
+# command builds the presets so): the package then holds the very program the tests tried.
+# Otherwise the program alone is built in FOLDER.
+release_build() {
+  local folder=$1 preset=$2
+  shift 2
+  if grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "build/$preset/CMakeCache.txt" 2>/dev/null; then
+    built=build/$preset
+    cmake --build "$built" --target nletter >"$work/$preset.build.log" 2>&1 ||
+      { tail -n 30 "$work/$preset.build.log" >&2; return 1; }
+    return
+  fi
+  built=$folder
   cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNLETTER_TESTS=OFF "$@" >"$folder.configure.log" 2>&1 ||
     { cat "$folder.configure.log" >&2; return 1; }
   ninja -C "$folder" -j2 nletter >"$folder.build.log" 2>&1 || { tail -n 30 "$folder.build.log" >&2; return 1; }
@@ -78,18 +91,19 @@ notices() {  # notices linux|windows
 }
 
 version=
+built=
 
 package_linux() {
   # FLTK is linked in; the C and C++ libraries are the system's. Linking libstdc++ in as well
   # would make the program need a newer C library (2.36 instead of 2.34: Ubuntu 22.04 would
   # be left out), while every desktop has a libstdc++ recent enough.
-  build "$work/linux"
-  version=$(cat "$work/linux/nletter-version.txt")
+  release_build "$work/linux" linux
+  version=$(cat "$built/nletter-version.txt")
   local name=nletter-$version-linux-x86_64
   local stage=$work/stage/$name
   rm -rf "$stage"
   mkdir -p "$stage/icons"
-  install -m 0755 "$work/linux/nletter" "$stage/nletter"
+  install -m 0755 "$built/nletter" "$stage/nletter"
   install -m 0755 packaging/linux/install.sh "$stage/install.sh"
   install -m 0644 packaging/linux/nletter.desktop "$stage/nletter.desktop"
   install -m 0644 assets/icon/nletter.svg assets/icon/nletter-*.png "$stage/icons/"
@@ -105,15 +119,15 @@ package_linux() {
 # Text files for Windows users get CR LF line ends, which every Windows editor shows.
 crlf() { sed 's/$/\r/'; }
 
-package_windows() {  # package_windows ARCH BUILD_FOLDER TOOLCHAIN
-  local arch=$1 folder=$2 toolchain=$3
-  build "$folder" "-DCMAKE_TOOLCHAIN_FILE=$toolchain"
-  version=$(cat "$folder/nletter-version.txt")
+package_windows() {  # package_windows ARCH BUILD_FOLDER PRESET TOOLCHAIN
+  local arch=$1 folder=$2 preset=$3 toolchain=$4
+  release_build "$folder" "$preset" "-DCMAKE_TOOLCHAIN_FILE=$toolchain"
+  version=$(cat "$built/nletter-version.txt")
   local name=nletter-$version-windows-$arch
   local stage=$work/stage/$name
   rm -rf "$stage"
   mkdir -p "$stage"
-  cp "$folder/nletter.exe" "$stage/nletter.exe"
+  cp "$built/nletter.exe" "$stage/nletter.exe"
   sed "s/@VERSION@/$version/g" packaging/windows/README.txt | crlf >"$stage/README.txt"
   crlf <LICENSE >"$stage/LICENSE.txt"
   notices windows | crlf >"$stage/THIRD-PARTY-NOTICES.txt"
@@ -127,7 +141,7 @@ for target in "${targets[@]}"; do
   if [ "$target" = linux ]; then
     package_linux
   else
-    package_windows x86_64 "$work/win64" cmake/mingw-x86_64.cmake
-    package_windows x86 "$work/win32" cmake/mingw-i686.cmake
+    package_windows x86_64 "$work/win64" win64 cmake/mingw-x86_64.cmake
+    package_windows x86 "$work/win32" win32 cmake/mingw-i686.cmake
   fi
 done

@@ -3,6 +3,7 @@
 (CTest does it: cmake/tests.cmake). Every case works in a temporary folder of its own."""
 
 import os
+import shutil
 import subprocess
 from pathlib import Path
 
@@ -85,3 +86,32 @@ def new_display(artifacts):
         process.terminate()
         process.wait()
 
+
+
+@pytest.fixture
+def start():
+    """Starts programs in the background: start(command, env) returns the process. Whatever is
+    still running when the case ends is stopped, so that no box of it is left for the next."""
+    started = []
+
+    def start(command, env):
+        process = subprocess.Popen([str(part) for part in command], env=env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        started.append(process)
+        return process
+
+    yield start
+    for process in started:
+        if process.poll() is None:
+            process.kill()
+        process.wait()
+
+
+@pytest.fixture(scope="session")
+def dialog_driver(build, windows, tmp_path_factory):
+    """The dialog driver (shows one box and prints the answer), copied as the program is: a
+    build in the tree while a suite runs would otherwise replace it under the cases' feet."""
+    name = "dialog_driver.exe" if windows else "dialog_driver"
+    copy = tmp_path_factory.mktemp("driver") / name
+    shutil.copy(build / name, copy)
+    return copy

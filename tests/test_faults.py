@@ -5,67 +5,41 @@ characters in the names shown. Each case checks what the user is told, the exit 
 that no file but the list is touched."""
 
 import os
-import shutil
-import subprocess
 from pathlib import Path
 
 import pytest
 
-ROOT = Path(__file__).resolve().parent.parent
-BUILD = Path(os.environ.get("NLETTER_LINUX_BUILD", ROOT / "build" / "linux"))
-PROGRAM = BUILD / "nletter"
-HANG_GUARD = 100  # seconds: a run that takes longer has hung
+from harness.program import message
+
+# The run of five million words under a memory limit takes a few seconds; far longer is a hang.
+HANG_GUARD = 60
 
 UNFIT = "The words of this length do not fit in memory:"
 UNWRITTEN = "The word list cannot be written:"
+UNREADABLE = "The dictionary cannot be read:"
 REFUSED_NAME = "The system does not accept this name."
 LIST_IS_DICTIONARY = "It would replace the dictionary."
+TITLE = "N letter words\n"
 BOM = b"\xef\xbb\xbf"
 
-pytestmark = pytest.mark.skipif(not PROGRAM.exists(), reason=f"{PROGRAM} is not built")
+
+@pytest.fixture(autouse=True)
+def linux_build(windows):
+    if windows:
+        pytest.skip("the Linux program on a terminal; the Windows faults are test_faults_wine.py")
 
 
-class Install:
-    """The program copied into a folder of its own (its lists are written beside it), an editor
-    that closes at once, and a folder for dictionaries."""
-
-    def __init__(self, root: Path):
-        self.root = root
-        self.app = root / "app"
-        self.words = root / "words"
-        self.bin = root / "bin"
-        for folder in (self.app, self.words, self.bin):
-            folder.mkdir()
-        shutil.copy2(PROGRAM, self.app / "nletter")
-        editor = self.bin / "SciTE"
-        editor.write_text("#!/bin/sh\nexit 0\n")
-        editor.chmod(0o755)
-
-    def run(self, dictionary, answers, limit=None, locale="C.UTF-8"):
-        env = {
-            "PATH": f"{self.bin}:/usr/bin:/bin",
-            "HOME": str(self.root),
-            "LC_ALL": locale,
-        }
-        argv = [str(self.app / "nletter"), os.fsdecode(dictionary)]
-        if limit is not None:
-            argv = ["prlimit", f"--as={limit}", "--"] + argv
-        done = subprocess.run(argv, input=answers.encode(), capture_output=True, env=env,
-                              cwd=self.root, timeout=HANG_GUARD)
-        return done.returncode, done.stderr.decode("utf-8", "replace")
-
-    def listing(self):
-        return sorted(os.fsdecode(p.name) for p in self.app.iterdir())
+def run(app, dictionary, answers, locale="C.UTF-8", **options):
+    """Runs the installed program on a dictionary with the answers typed. Only the system's own
+    folders follow the stand-in editor on the PATH, and HOME is the case's own folder, so that
+    nothing of the machine's user takes part."""
+    return app.run(dictionary, answers=answers, path_rest="/usr/bin:/bin", HOME=app.scratch, LC_ALL=locale,
+                   **options)
 
 
-@pytest.fixture
-def install(tmp_path):
-    return Install(tmp_path)
-
-
-def error_text(stderr):
+def error_text(out):
     """The text of the last box shown on the terminal, after its title."""
-    return stderr[stderr.rindex("N letter words\n") + len("N letter words\n"):].rstrip("\n")
+    return out[out.rindex(TITLE) + len(TITLE):].rstrip("\n")
 
 
 # --- Too little memory for the words ------------------------------------------------------------
@@ -81,35 +55,35 @@ def error_text(stderr):
     (80, "unfit or unwritten"),
     (400, "written"),
 ])
-def test_words_that_do_not_fit_in_memory_end_the_run(install, limit, ending):
+def test_words_that_do_not_fit_in_memory_end_the_run(app, limit, ending):
     words = 5_000_000
-    dictionary = install.words / "onesX19.txt"
+    dictionary = app.words / "onesX19.txt"
     dictionary.write_bytes(b"header\n" + b"a\n" * words)
-    code, stderr = install.run(dictionary, "1\ny\n", limit=limit << 20)
-    output = install.app / "1_letter_wordsX19.txt"
-    unfit = f"{UNFIT}\n{dictionary}\n\nUse a smaller dictionary or close other programs."
-    unwritten = f"{UNWRITTEN}\n{output}\n\nIt is too large to fit in memory."
+    result = run(app, dictionary, "1\ny\n", prefix=["prlimit", f"--as={limit << 20}", "--"], timeout=HANG_GUARD)
+    output = app.output("1_letter_wordsX19.txt")
+    unfit = message(UNFIT, dictionary, "Use a smaller dictionary or close other programs.")
+    unwritten = message(UNWRITTEN, output, "It is too large to fit in memory.")
     if ending == "written":
-        assert code == 0, stderr
-        assert f"{words} 1-letter words found !" in stderr
+        assert result.status == 0, result.out
+        assert f"{words} 1-letter words found !" in result.out
         assert output.read_bytes() == BOM + b"\n".join([b"a"] * words)
         return
-    assert code == 1, stderr
-    shown = error_text(stderr)
+    assert result.status == 1, result.out
+    shown = error_text(result.out)
     assert shown == unfit or (ending == "unfit or unwritten" and shown == unwritten), shown
     if shown == unfit:
-        assert "found !" not in stderr and "[Yes/no]" not in stderr, "nothing more is asked"
+        assert "found !" not in result.out and "[Yes/no]" not in result.out, "nothing more is asked"
     else:
-        assert f"{words} 1-letter words found !" in stderr
-    assert install.listing() == ["nletter"]
+        assert f"{words} 1-letter words found !" in result.out
+    assert app.outputs() == []
 
 
 # --- The dictionary as its own output -----------------------------------------------------------
 
-def make_same_file(install, how):
+def make_same_file(app, how):
     """A dictionary and, in the list's place, the same file under the name `how` says."""
-    listed = install.app / "5_letter_wordsX19.txt"
-    dictionary = install.words / "LEX19.txt"
+    listed = app.output("5_letter_wordsX19.txt")
+    dictionary = app.dictionary
     if how == "the list itself":
         return listed, listed
     if how == "a hard link":
@@ -120,18 +94,17 @@ def make_same_file(install, how):
 
 
 @pytest.mark.parametrize("how", ["the list itself", "a hard link", "a symbolic link"])
-def test_the_dictionary_is_never_replaced_by_its_own_list(install, how):
-    lex = install.words / "LEX19.txt"
-    lex.write_text("LEX\n" + "".join(f"w{i:04d}\n" for i in range(96)))
+def test_the_dictionary_is_never_replaced_by_its_own_list(app, how):
+    app.dictionary.write_text("LEX\n" + "".join(f"w{i:04d}\n" for i in range(96)))
     if how == "the list itself":
         # A list written by an earlier run, then dropped on the program.
-        code, stderr = install.run(lex, "5\ny\n")
-        assert code == 0, stderr
-    dictionary, listed = make_same_file(install, how)
+        result = run(app, app.dictionary, "5\ny\n")
+        assert result.status == 0, result.out
+    dictionary, listed = make_same_file(app, how)
     before = dictionary.read_bytes()
-    code, stderr = install.run(dictionary, "5\ny\n")
-    assert code == 1, stderr
-    assert error_text(stderr) == f"{UNWRITTEN}\n{listed}\n\n{LIST_IS_DICTIONARY}"
+    result = run(app, dictionary, "5\ny\n")
+    assert result.status == 1, result.out
+    assert error_text(result.out) == message(UNWRITTEN, listed, LIST_IS_DICTIONARY)
     assert dictionary.read_bytes() == before
     assert os.path.samefile(dictionary, listed)
 
@@ -152,35 +125,34 @@ def test_the_dictionary_is_never_replaced_by_its_own_list(install, how):
     ("LEX\x1b]0", "C.UTF-8"),
     ("ソア", "ja_JP.UTF-8"),
 ])
-def test_a_tag_that_is_no_file_name_deletes_and_makes_nothing(install, stem, locale):
+def test_a_tag_that_is_no_file_name_deletes_and_makes_nothing(app, stem, locale):
     others = {"5_letter_wordsabc.txt": b"another list", "5_letter_wordsxyz.txt": b"and another"}
     for name, content in others.items():
-        (install.app / name).write_bytes(content)
-    dictionary = install.words / f"{stem}.txt"
+        app.output(name).write_bytes(content)
+    dictionary = app.words / f"{stem}.txt"
     dictionary.write_text("LEX\napple\nberry\n")
-    code, stderr = install.run(dictionary, "5\ny\n", locale=locale)
-    assert code == 1, stderr
-    shown = error_text(stderr)
+    result = run(app, dictionary, "5\ny\n", locale=locale)
+    assert result.status == 1, result.out
+    shown = error_text(result.out)
     assert shown.startswith(UNWRITTEN + "\n") and shown.endswith("\n\n" + REFUSED_NAME), shown
-    assert install.listing() == sorted(["nletter", *others])
+    assert app.outputs() == sorted(others)
     for name, content in others.items():
-        assert (install.app / name).read_bytes() == content
+        assert app.output(name).read_bytes() == content
 
 
 # --- Links, FIFOs and short reads ---------------------------------------------------------------
 
 @pytest.mark.parametrize("target_exists", [False, True])
-def test_a_link_in_the_lists_place_is_replaced_never_written_through(install, target_exists):
-    outside = install.root / "outside" / "target.txt"
+def test_a_link_in_the_lists_place_is_replaced_never_written_through(app, target_exists):
+    outside = app.scratch / "outside" / "target.txt"
     outside.parent.mkdir()
     if target_exists:
         outside.write_bytes(b"a file of the user's")
-    listed = install.app / "3_letter_wordsX19.txt"
+    listed = app.output("3_letter_wordsX19.txt")
     listed.symlink_to(outside)
-    dictionary = install.words / "LEX19.txt"
-    dictionary.write_text("LEX\ncat\ndog\n")
-    code, stderr = install.run(dictionary, "3\ny\n")
-    assert code == 0, stderr
+    app.dictionary.write_text("LEX\ncat\ndog\n")
+    result = run(app, app.dictionary, "3\ny\n")
+    assert result.status == 0, result.out
     assert not listed.is_symlink()
     assert listed.read_bytes() == BOM + b"cat\ndog"
     if target_exists:
@@ -195,27 +167,26 @@ def test_a_link_in_the_lists_place_is_replaced_never_written_through(install, ta
     (2, 0, None),
     (40000, 1, "Another program is using it."),
 ])
-def test_a_fifo_in_the_lists_place(install, words, code, reason):
-    listed = install.app / "3_letter_wordsX19.txt"
+def test_a_fifo_in_the_lists_place(app, words, code, reason):
+    listed = app.output("3_letter_wordsX19.txt")
     os.mkfifo(listed)
-    dictionary = install.words / "LEX19.txt"
-    dictionary.write_text("LEX\n" + "cat\n" * words)
-    got, stderr = install.run(dictionary, "3\ny\n")
-    assert got == code, stderr
+    app.dictionary.write_text("LEX\n" + "cat\n" * words)
+    result = run(app, app.dictionary, "3\ny\n")
+    assert result.status == code, result.out
     if reason:
-        assert error_text(stderr) == f"{UNWRITTEN}\n{listed}\n\n{reason}"
+        assert error_text(result.out) == message(UNWRITTEN, listed, reason)
     assert listed.is_fifo()
 
 
-def test_a_file_that_reads_shorter_than_its_length(install):
+def test_a_file_that_reads_shorter_than_its_length(app):
     # The system gives this file a length of a page and reads a few bytes of it.
     cut = Path("/sys/devices/system/cpu/online")
     if not cut.exists() or cut.stat().st_size <= len(cut.read_bytes()):
         pytest.skip("no file here reads shorter than its length")
-    code, stderr = install.run(cut, "1\ny\n")
-    assert code == 1, stderr
-    assert error_text(stderr) == f"The dictionary cannot be read:\n{cut}\n\nIt changed while it was read."
-    assert "[3]" not in stderr, "no length is asked"
+    result = run(app, cut, "1\ny\n")
+    assert result.status == 1, result.out
+    assert error_text(result.out) == message(UNREADABLE, cut, "It changed while it was read.")
+    assert "[3]" not in result.out, "no length is asked"
 
 
 # --- Control characters in the names shown ------------------------------------------------------
@@ -228,12 +199,12 @@ def test_a_file_that_reads_shorter_than_its_length(install):
     # The tag in the question, then in the refusal.
     ("ab\x1b[J", True, "5_letter_words\\x1B[J.txt"),
 ])
-def test_control_characters_are_shown_as_escapes(install, stem, exists, shown):
-    dictionary = install.words / f"{stem}.txt"
+def test_control_characters_are_shown_as_escapes(app, stem, exists, shown):
+    dictionary = app.words / f"{stem}.txt"
     if exists:
         dictionary.write_text("LEX\napple\n")
-    code, stderr = install.run(dictionary, "5\ny\n")
-    assert code == 1, stderr
-    assert shown in stderr
-    assert all(c == "\n" or (c >= " " and not 0x7F <= ord(c) < 0xA0) for c in stderr), repr(stderr)
+    result = run(app, dictionary, "5\ny\n")
+    assert result.status == 1, result.out
+    assert shown in result.out
+    assert all(c == "\n" or (c >= " " and not 0x7F <= ord(c) < 0xA0) for c in result.out), repr(result.out)
     assert dictionary.exists() == exists, "the name itself is as it was"

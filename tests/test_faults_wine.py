@@ -4,138 +4,89 @@ U+232A '>', U+02BA '"', U+2236 ':', U+2215 '/', U+2216 '\\'), and the dictionary
 output. The boxes are the system's own, answered with keys; what they say is read back by
 window_text.exe."""
 
-import os
-import shutil
 import subprocess
 import time
-from pathlib import Path
 
 import pytest
 
-ROOT = Path(__file__).resolve().parent.parent
-BUILD = Path(os.environ.get("NLETTER_WIN64_BUILD", ROOT / "build" / "win64"))
-WINE_ROOT = Path(os.environ.get("WINE_ROOT", ROOT / "build" / "wine"))
-WINE64 = "/usr/lib/wine/wine64"
-WINESERVER = "/usr/lib/wine/wineserver64"
-TITLE = "N letter words"
+from harness.display import Deadline
+from harness.program import message
 
-needed = [BUILD / name for name in ("nletter.exe", "window_text.exe", "fake_editor.exe")]
-pytestmark = pytest.mark.skipif(
-    not all(p.exists() for p in needed) or not Path(WINE64).exists() or not shutil.which("Xvfb"),
-    reason="needs the win64 build, wine64 and Xvfb")
-
-
-def wine_environment(display):
-    env = dict(os.environ)
-    env.update(HOME=str(WINE_ROOT / "home"), TMPDIR=str(WINE_ROOT / "tmp"), WINEPREFIX=str(WINE_ROOT / "prefix"),
-               WINEARCH="win64", WINEDEBUG="-all", WINELOADER=WINE64, DISPLAY=display,
-               WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d")
-    return env
+UNWRITTEN = "The word list cannot be written:"
+REFUSED_NAME = "The system does not accept this name."
+LIST_IS_DICTIONARY = "It would replace the dictionary."
+ASKED_LENGTH = "List words of which length ?"
+# A run takes a few seconds (Wine, without a window manager, holds each box it closes for two);
+# one that takes half a minute is hung.
+SECONDS = 30
 
 
-class Wine:
-    """A Wine of our own under WINE_ROOT with a persistent server, on a virtual display."""
+@pytest.fixture(scope="module")
+def window_text(build, wine):
+    """The reader of the boxes' texts, a test program of the Windows build."""
+    reader = build / "window_text.exe"
+    if not reader.exists():
+        pytest.skip(f"{reader} is not built")
+    return reader
 
-    def __init__(self):
-        for folder in ("home", "tmp"):
-            (WINE_ROOT / folder).mkdir(parents=True, exist_ok=True)
-        self.xvfb = None
-        for number in range(211, 250):
-            if Path(f"/tmp/.X11-unix/X{number}").exists() or Path(f"/tmp/.X{number}-lock").exists():
-                continue
-            self.display = f":{number}"
-            self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-                                          "-noreset"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            break
-        self.env = wine_environment(self.display)
-        for _ in range(50):
-            if self.xdotool("getdisplaygeometry").returncode == 0:
-                break
-            time.sleep(0.1)
-        if not (WINE_ROOT / "prefix" / "system.reg").exists():
-            self.quiet([WINE64, "wineboot", "-i"], 300)
-            self.quiet([WINESERVER, "-w"], 120)
-        self.quiet([WINESERVER, "-p"], 60)
-        self.quiet([WINE64, "wineboot"], 120)
 
-    def quiet(self, argv, limit):
-        subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=limit)
+def box_texts(wine, display, window_text, process):
+    """The texts of the program's boxes now on the screen: each control's text on a line, '--'
+    after each box. A box just mapped may not be listed yet: it is read again until one is, or
+    the program has ended."""
+    end = time.monotonic() + 20
+    while True:
+        done = subprocess.run(wine.command(window_text), env=wine.environment({"DISPLAY": display.name}),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=SECONDS)
+        text = done.stdout.decode("utf-8", "replace").replace("\r", "")
+        if text.strip("-\n") or process.poll() is not None:
+            return text
+        if time.monotonic() > end:
+            raise Deadline("a box's text read from the screen: not within 20 s")
+        time.sleep(0.2)
 
-    def xdotool(self, *args):
-        return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=20)
 
-    def boxes(self):
-        found = self.xdotool("search", "--onlyvisible", "--name", f"^{TITLE}$").stdout.split()
-        return found
-
-    def box_texts(self):
-        done = subprocess.run([WINE64, str(BUILD / "window_text.exe")], env=self.env, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=30)
-        return done.stdout.decode("utf-8", "replace").replace("\r", "")
-
-    def run(self, program, dictionary, length):
-        """Runs the program on the dictionary: the length typed into the input box, Yes to the
-        question, OK to any other box. Returns the exit code and the texts of the other boxes."""
-        process = subprocess.Popen([WINE64, str(program), windows_path(dictionary)], env=self.env,
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        told = []
-        answered = {}
-        deadline = time.monotonic() + 50
-        while process.poll() is None and time.monotonic() < deadline:
-            boxes = self.boxes()
-            fresh = [b for b in boxes if time.monotonic() - answered.get(b, -10) > 3]
+def run(wine, display, window_text, app, dictionary, length):
+    """Runs the program on the dictionary: the length typed into the input box, Yes to the
+    question, OK to any other box. Returns the exit code and the texts of the other boxes, each
+    once."""
+    display.no_boxes()
+    env = wine.environment({"DISPLAY": display.name, "NLETTER_EDITOR_LOG": str(app.editor_log)})
+    process = subprocess.Popen(wine.command(app.program, wine.windows_path(dictionary)), env=env, cwd=app.scratch,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    told = []
+    answered = {}  # box: when it was answered
+    end = time.monotonic() + SECONDS
+    try:
+        while process.poll() is None:
+            if time.monotonic() > end:
+                raise Deadline(f"the program ended within {SECONDS} s")
+            # A box just answered can stay a moment while it closes: it is only answered again
+            # (its key lost) after a while.
+            fresh = [b for b in display.boxes() if time.monotonic() - answered.get(b, -10) > 3]
             if not fresh:
                 time.sleep(0.1)
                 continue
             box = fresh[0]
-            time.sleep(0.3)  # Wine may map a window twice
-            if self.xdotool("windowfocus", "--sync", box).returncode != 0:
-                continue
-            texts = self.box_texts()
-            if "List words of which length ?" in texts:
-                for action in (["key", "End"], ["key", "shift+Home"], ["type", str(length)], ["key", "Return"]):
-                    self.xdotool(*action)
-                    time.sleep(0.1)
+            # Reading the texts takes a moment, long enough for Wine to have mapped the box for
+            # good (it may map a window twice).
+            texts = box_texts(wine, display, window_text, process)
+            if subprocess.run(["xdotool", "windowfocus", "--sync", box], env=display.env, capture_output=True,
+                              timeout=30).returncode != 0:
+                continue  # replaced or gone: read again
+            if ASKED_LENGTH in texts:
+                # The default selected and replaced by the length, then OK.
+                display.xdotool("key", "End", "shift+Home", *str(length), "Return")
             else:
                 if "found !" not in texts and texts not in told:
                     told.append(texts)
-                self.xdotool("key", "Return")
+                display.xdotool("key", "Return")
             answered[box] = time.monotonic()
-            time.sleep(0.2)
+        return process.wait(), told
+    finally:
         if process.poll() is None:
             process.kill()
-        return process.wait(timeout=20), told
-
-    def close(self):
-        self.quiet([WINESERVER, "-k"], 20)
-        self.quiet([WINESERVER, "-w"], 20)
-        for leftover in (WINE_ROOT / "tmp").glob(".wine-*"):
-            shutil.rmtree(leftover, ignore_errors=True)
-        if self.xvfb:
-            self.xvfb.kill()
-            self.xvfb.wait()
-
-
-def windows_path(path):
-    return "Z:" + str(path).replace("/", "\\")
-
-
-@pytest.fixture(scope="module")
-def wine():
-    running = Wine()
-    yield running
-    running.close()
-
-
-@pytest.fixture
-def app(tmp_path):
-    """The program in a folder of its own, with a stand-in editor beside it."""
-    folder = tmp_path / "app"
-    folder.mkdir()
-    shutil.copy2(BUILD / "nletter.exe", folder / "nletter.exe")
-    shutil.copy2(BUILD / "fake_editor.exe", folder / "SciTE.exe")
-    return folder
+        process.wait()
 
 
 def listing(folder):
@@ -150,34 +101,32 @@ def listing(folder):
     "LEXa\u2215b",             # a/b: into a folder
     "LEXa\u2216b",             # a\b: into a folder
 ])
-def test_a_tag_narrowed_to_characters_no_name_may_hold(wine, app, tmp_path, stem):
+def test_a_tag_narrowed_to_characters_no_name_may_hold(wine, display, window_text, app, stem):
     others = {"5_letter_wordsabc.txt": b"another list", "5_letter_wordsxyz.txt": b"and another"}
     for name, content in others.items():
-        (app / name).write_bytes(content)
-    (app / "5_letter_wordsa").mkdir()
-    dictionary = tmp_path / f"{stem}.txt"
+        app.output(name).write_bytes(content)
+    app.output("5_letter_wordsa").mkdir()
+    dictionary = app.words / f"{stem}.txt"
     dictionary.write_bytes(b"LEX\napple\nberry\n")
-    code, told = wine.run(app / "nletter.exe", dictionary, 5)
+    code, told = run(wine, display, window_text, app, dictionary, 5)
     assert code == 1, told
     assert len(told) == 1, told
-    assert "The word list cannot be written:\n" + windows_path(app) + "\\5_letter_words" in told[0], told
-    assert "\n\nThe system does not accept this name.\n" in told[0], told
-    assert listing(app) == sorted(["nletter.exe", "SciTE.exe", "5_letter_wordsa", *others])
+    assert UNWRITTEN + "\n" + wine.windows_path(app.app) + "\\5_letter_words" in told[0], told
+    assert "\n\n" + REFUSED_NAME + "\n" in told[0], told
+    assert listing(app.app) == sorted(["nletter.exe", "SciTE.exe", "5_letter_wordsa", *others])
     for name, content in others.items():
-        assert (app / name).read_bytes() == content
-    assert listing(app / "5_letter_wordsa") == []
+        assert app.output(name).read_bytes() == content
+    assert listing(app.output("5_letter_wordsa")) == []
 
 
-def test_the_dictionary_is_never_replaced_by_its_own_list(wine, app, tmp_path):
-    dictionary = tmp_path / "LEX19.txt"
-    dictionary.write_text("LEX\n" + "".join(f"w{i:04d}\n" for i in range(96)))
-    code, told = wine.run(app / "nletter.exe", dictionary, 5)
+def test_the_dictionary_is_never_replaced_by_its_own_list(wine, display, window_text, app):
+    app.dictionary.write_text("LEX\n" + "".join(f"w{i:04d}\n" for i in range(96)))
+    code, told = run(wine, display, window_text, app, app.dictionary, 5)
     assert code == 0, told
-    written = app / "5_letter_wordsX19.txt"
+    written = app.output("5_letter_wordsX19.txt")
     before = written.read_bytes()
-    code, told = wine.run(app / "nletter.exe", written, 5)
+    code, told = run(wine, display, window_text, app, written, 5)
     assert code == 1, told
     assert len(told) == 1, told
-    assert ("The word list cannot be written:\n" + windows_path(written) + "\n\nIt would replace the dictionary.\n"
-            in told[0]), told
+    assert message(UNWRITTEN, wine.windows_path(written), LIST_IS_DICTIONARY) + "\n" in told[0], told
     assert written.read_bytes() == before

@@ -1,41 +1,72 @@
 """The Linux installer (packaging/linux/install.sh) from an unpacked archive, for a user whose
 home is a scratch folder: the ways an install, an update and an uninstall could write through
-a link, act on the wrong folder, or leave something behind."""
+a link, act on the wrong folder, or leave something behind.
+
+The archive is laid out here as scripts/package.sh lays it out, from the sources and the
+build's program, so that the installer tried is the one in the sources. NLETTER_LINUX_ARCHIVE,
+when it names a made archive (dist/nletter-*-linux-x86_64.tar.gz), has that one tried instead."""
 
 import os
 import shutil
 import subprocess
+import tarfile
 from pathlib import Path
 
 import pytest
 
-ROOT = Path(__file__).resolve().parent.parent
-BUILD = Path(os.environ.get("NLETTER_LINUX_BUILD", ROOT / "build" / "linux"))
-PROGRAM = BUILD / "nletter"
+SOURCES = Path(__file__).resolve().parents[1]
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
-ARCHIVE_NAME = "nletter-1.0.0-linux-x86_64"
+# The installer does nothing that takes long; a run that takes this many seconds is hung.
+HANG_GUARD = 60
 
-pytestmark = pytest.mark.skipif(not PROGRAM.exists(), reason=f"{PROGRAM} is not built")
+
+@pytest.fixture(autouse=True)
+def linux_build(windows):
+    if windows:
+        pytest.skip("the installer is the Linux archive's")
+
+
+def unpack(archive, folder):
+    """Unpacks a made archive into the folder; returns the folder it holds."""
+    with tarfile.open(archive) as packed:
+        tops = {Path(name).parts[0] for name in packed.getnames()}
+        assert len(tops) == 1, f"{archive} holds one folder: {sorted(tops)}"
+        packed.extractall(folder)
+    return folder / tops.pop()
+
+
+def stage(build, folder):
+    """Lays the archive's files out in the folder as scripts/package.sh does; returns the
+    archive's own folder."""
+    version = (build / "nletter-version.txt").read_text().strip()
+    unpacked = folder / f"nletter-{version}-linux-x86_64"
+    icons = unpacked / "icons"
+    icons.mkdir(parents=True)
+    linux = SOURCES / "packaging" / "linux"
+    for source, name, mode in ((build / "nletter", "nletter", 0o755), (linux / "install.sh", "install.sh", 0o755),
+                               (linux / "nletter.desktop", "nletter.desktop", 0o644),
+                               (SOURCES / "LICENSE", "LICENSE.txt", 0o644)):
+        shutil.copyfile(source, unpacked / name)
+        (unpacked / name).chmod(mode)
+    readme = (linux / "README.txt").read_text().replace("@VERSION@", version)
+    (unpacked / "README.txt").write_text(readme)
+    # The notices are gathered from the build machine's licence files; the installer only copies them.
+    (unpacked / "THIRD-PARTY-NOTICES.txt").write_text("notices\n")
+    for name in ("nletter.svg", *(f"nletter-{size}.png" for size in ICON_SIZES)):
+        shutil.copyfile(SOURCES / "assets" / "icon" / name, icons / name)
+        (icons / name).chmod(0o644)
+    return unpacked
 
 
 class User:
     """A user with a home of their own (and a desktop folder), the archive unpacked in it."""
 
-    def __init__(self, root: Path):
+    def __init__(self, build, root: Path):
         self.root = root
         self.home = root / "home of a user"
         (self.home / "Desktop").mkdir(parents=True)
-        self.unpacked = root / ARCHIVE_NAME
-        icons = self.unpacked / "icons"
-        icons.mkdir(parents=True)
-        shutil.copy2(PROGRAM, self.unpacked / "nletter")
-        for name in ("install.sh", "nletter.desktop", "README.txt"):
-            shutil.copy2(ROOT / "packaging" / "linux" / name, self.unpacked / name)
-        shutil.copy2(ROOT / "LICENSE", self.unpacked / "LICENSE.txt")
-        (self.unpacked / "THIRD-PARTY-NOTICES.txt").write_text("notices\n")
-        shutil.copy2(ROOT / "assets" / "icon" / "nletter.svg", icons / "nletter.svg")
-        for size in ICON_SIZES:
-            shutil.copy2(ROOT / "assets" / "icon" / f"nletter-{size}.png", icons / f"nletter-{size}.png")
+        archive = os.environ.get("NLETTER_LINUX_ARCHIVE")
+        self.unpacked = unpack(Path(archive), root) if archive else stage(build, root)
         self.data = self.home / ".local" / "share"
         self.app = self.data / "nletter"
         self.bin = self.home / ".local" / "bin"
@@ -46,7 +77,7 @@ class User:
         env = {"HOME": str(self.home), "PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
         env.update(variables)
         done = subprocess.run(["sh", str(script), *args], capture_output=True, text=True, env=env,
-                              cwd=cwd or self.root, timeout=100)
+                              cwd=cwd or self.root, timeout=HANG_GUARD)
         return done.returncode, done.stdout + done.stderr
 
     def install(self, **variables):
@@ -61,8 +92,8 @@ class User:
 
 
 @pytest.fixture
-def user(tmp_path):
-    return User(tmp_path)
+def user(build, tmp_path):
+    return User(build, tmp_path)
 
 
 def test_a_command_link_to_a_folder_is_not_written_through(user):
@@ -189,7 +220,7 @@ def test_the_installed_copy_updates_its_install(user):
 
 def test_an_exported_cdpath_changes_nothing(user):
     # cd prints the folder it found through CDPATH, which must not become part of a path.
-    code, said = user.run(Path(ARCHIVE_NAME) / "install.sh", CDPATH=str(user.root))
+    code, said = user.run(user.unpacked.relative_to(user.root) / "install.sh", CDPATH=str(user.root))
     assert code == 0, said
     assert (user.app / "nletter").exists()
     assert f'Exec="{user.app}/nletter" %f' in user.launcher.read_text()

@@ -68,8 +68,16 @@ class Display:
         return result.stdout
 
     def boxes(self):
-        """The ids of the program's visible boxes."""
-        return self.xdotool("search", "--onlyvisible", "--name", TITLE).split()
+        """The ids of the program's visible boxes. xdotool says nothing found and no display
+        alike (exit code 1): only an empty error output is an empty screen. Xvfb now and then
+        resets a connection when many clients come at once, so a failed one is tried again."""
+        for _ in range(5):
+            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", TITLE], env=self.env,
+                                    capture_output=True, text=True, timeout=30)
+            if result.returncode == 0 or not result.stderr.strip():
+                return result.stdout.split()
+            time.sleep(0.1)
+        raise RuntimeError(f"display {self.name}: {result.stderr.strip()}")
 
     def box(self, other_than=(), seconds=20):
         """Waits for a box other than those given (the ones just answered), gives it the
@@ -127,8 +135,8 @@ class Display:
             return None
         self.artifacts.mkdir(parents=True, exist_ok=True)
         path = self.artifacts / f"{name}.png"
-        subprocess.run(["import", "-window", window, str(path)], env=self.env, capture_output=True, timeout=30)
-        return path
+        taken = subprocess.run(["import", "-window", window, str(path)], env=self.env, capture_output=True, timeout=30)
+        return path if taken.returncode == 0 else None
 
     def answer(self, process, input_actions, message_actions, shots=None, seconds=60):
         """Answers a program's boxes until it ends: the input box with input_actions, each
@@ -175,7 +183,12 @@ class Display:
         self.no_boxes()
         process = subprocess.Popen(command, env=dict(self.env, **(env or {})), stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        self.answer(process, actions, actions, shots)
+        try:
+            self.answer(process, actions, actions, shots)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
         return process.stdout.read().decode(errors="replace").replace("\r", "")
 
 

@@ -31,6 +31,7 @@ def bytes_of(path):
 class Run:
     status: int
     out: str  # standard output and error together, decoded leniently
+    raw: bytes = b""  # the same as the program wrote them
 
 
 class Installation:
@@ -94,4 +95,4 @@ class Installation:
         result = subprocess.run(command, input=answers.encode() if isinstance(answers, str) else answers,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout,
                                 cwd=cwd or self.scratch, env=self.env(path_rest, **variables))
-        return Run(result.returncode, result.stdout.decode(errors="replace"))
+        return Run(result.returncode, result.stdout.decode(errors="replace"), result.stdout)

@@ -1,0 +1,162 @@
+"""The real FLTK windows on a virtual X display: each box shown by the dialog driver or by the
+program itself, answered with real key presses, and photographed into the artifacts folder
+(linux-*.png) for a person to look at."""
+
+import shutil
+import subprocess
+
+import pytest
+
+from harness.display import TITLE, until
+from harness.program import LIST_OF_3, bytes_of
+
+# The default length 3 replaced by 3, typed: the input box's answer on the main road.
+TYPE_3 = "key End;key shift+Home;type 3;key Return"
+QUESTION = r'2 3-letter words found !\nShuffle their index and dump to "3_letter_wordsX19.txt" ?'
+HINT = "Drag and drop scrabble dictionary (Unicode) on this program"
+# Message box styles: buttons in the low bits, the icon above them.
+YES_NO_QUESTION = "0x24"
+OK_INFORMATION = "0x40"
+OK_CANCEL_WARNING = "0x31"
+# The answers a message box gives.
+IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
+
+
+@pytest.fixture
+def start(start, display):
+    """The shared start, once the boxes of earlier cases are gone from the shared display."""
+    def start_on_display(command, env):
+        display.no_boxes()
+        return start(command, env)
+    return start_on_display
+
+
+@pytest.fixture
+def driver(dialog_driver):
+    return str(dialog_driver)
+
+
+def on_display(app, display, **variables):
+    """The environment of the program run from a desktop: the case's display, the stand-in
+    editor first on the PATH."""
+    return dict(app.env(**variables), DISPLAY=display.name)
+
+
+# --- The input box --------------------------------------------------------------------------------
+# The buttons are reached by the tab order (the field, OK, Cancel, round again) and pressed with
+# Space: Shift+Tab from the field reaches Cancel, Tab reaches OK. Enter presses the button that has
+# the focus, as on Windows; in the field, the default (OK).
+@pytest.mark.parametrize("name, actions, answer", [
+    pytest.param("input-box", "key Return", "3", id="Enter gives the default"),
+    pytest.param("typed", "key End;key shift+Home;type 5;key Return", "5", id="typing replaces the selected default"),
+    pytest.param("escape", "key Escape", "", id="Escape cancels"),
+    pytest.param("cancel", "key shift+Tab;key space", "", id="Cancel cancels"),
+    pytest.param("ok", "key End;key shift+Home;type 12;key Tab;key space", "12", id="OK confirms"),
+    pytest.param("emptied", "key End;key shift+Home;key BackSpace;key Return", "",
+                 id="an emptied field gives the empty text"),
+    pytest.param("tab-cancel", "key Tab;key Tab;key Return", "", id="Enter on a focused Cancel cancels"),
+    pytest.param("tab-ok", "key Tab;key Return", "3", id="Enter on a focused OK confirms"),
+])
+def test_input_box(display, driver, name, actions, answer):
+    out = display.drive([driver, "ask"], actions, shots=f"linux-{name}")
+    assert out == f"answer=<{answer}>\n"
+
+
+def test_input_box_placed_where_asked(display, driver, start):
+    start([driver, "ask", "100", "50"], display.env)
+    box = until(display.boxes, 20, "the input box on the screen")[0]
+    assert display.position(box) == "100,50"
+
+
+# --- Message boxes --------------------------------------------------------------------------------
+@pytest.mark.parametrize("name, actions, style, text, answer", [
+    pytest.param("confirmation", "key Return", YES_NO_QUESTION, QUESTION, IDYES, id="question: Enter is Yes"),
+    pytest.param("no", "key n", YES_NO_QUESTION, QUESTION, IDNO, id="question: No"),
+    # Escape leaves a Yes/No question open: the Enter after it answers Yes.
+    pytest.param("stays", "key Escape;key Return", YES_NO_QUESTION, QUESTION, IDYES,
+                 id="question: Escape does not close a Yes-No box"),
+    pytest.param("tab-no", "key Tab;key Return", YES_NO_QUESTION, QUESTION, IDNO,
+                 id="question: Enter on a focused No is No"),
+    pytest.param("hint", "key Return", OK_INFORMATION, HINT, IDOK, id="hint: OK"),
+    pytest.param("warning", "key Escape", OK_CANCEL_WARNING, "Careful", IDCANCEL,
+                 id="warning with OK and Cancel: Escape is Cancel"),
+])
+def test_message_box(display, driver, name, actions, style, text, answer):
+    out = display.drive([driver, "message", style, text], actions, shots=f"linux-{name}")
+    assert out == f"answer=<{answer}>\n"
+
+
+# --- The program itself ---------------------------------------------------------------------------
+def test_the_main_road(app, display, start):
+    process = start([app.program, app.dictionary], on_display(app, display))
+    status = display.answer(process, TYPE_3, "key Return", shots="linux-program")
+    output = app.output("3_letter_wordsX19.txt")
+    assert status == 0
+    assert bytes_of(output) == LIST_OF_3
+    assert app.editor_calls() == f"<{output}> sizes 10\n"
+
+
+def test_the_answered_boxes_leave_the_screen_while_the_editor_runs(app, display, start):
+    # An editor that stays open until it is let go: the program waits for it all that time.
+    started, release = app.scratch / "editor.started", app.scratch / "editor.release"
+    editor = app.bin / "SciTE"
+    editor.write_text('#!/bin/sh\ntouch "$EDITOR_STARTED"\nwhile [ ! -e "$EDITOR_RELEASE" ]; do sleep 0.1; done\n')
+    editor.chmod(0o755)
+    process = start([app.program, app.dictionary],
+                    on_display(app, display, EDITOR_STARTED=started, EDITOR_RELEASE=release))
+    input_box = display.box()
+    display.press(input_box, "Return")  # the default length, 3
+    display.press(display.box(input_box), "Return")  # Yes
+    until(started.exists, 20, "the editor started")
+    display.no_boxes()
+    assert process.poll() is None, "the program waits for its editor"
+    release.touch()
+    assert process.wait(timeout=20) == 0
+    assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
+
+
+# --- Endings with a message -----------------------------------------------------------------------
+def test_a_missing_dictionary_ends_after_an_error_box(app, display, start, artifacts):
+    absent = app.scratch / "absent.txt"
+    shot = artifacts / "linux-unreadable-dictionary-message.png"
+    shot.unlink(missing_ok=True)  # one of an earlier run would not show this one's box
+    process = start([app.program, absent], on_display(app, display))
+    assert display.answer(process, "", "key Return", shots="linux-unreadable-dictionary") == 1
+    assert not absent.exists(), "not created"
+    assert shot.stat().st_size > 0, "the box was shown"
+
+
+def _unwritable_earlier_list(app, env):
+    output = app.output("3_letter_wordsX19.txt")
+    output.write_bytes(b"an earlier list")
+    output.chmod(0o444)
+
+
+def _no_editor_on_the_path(app, env):
+    # Nothing but an empty folder: an editor installed on the machine would be found.
+    nothing = app.scratch / "nothing"
+    nothing.mkdir()
+    env["PATH"] = str(nothing)
+
+
+# The default length, Yes, then the box that ends the run: photographed and closed with Enter.
+@pytest.mark.parametrize("shot, prepare, status, written", [
+    pytest.param("linux-unwritable-list", _unwritable_earlier_list, 1, b"an earlier list",
+                 id="a read-only earlier list is kept as it was"),
+    pytest.param("linux-no-editor", _no_editor_on_the_path, 0, LIST_OF_3,
+                 id="without an editor the list is written and the user told"),
+])
+def test_an_ending_with_a_last_box(app, display, start, shot, prepare, status, written):
+    env = on_display(app, display)
+    prepare(app, env)
+    process = start([app.program, app.dictionary], env)
+    input_box = display.box()
+    display.press(input_box, "Return")
+    question = display.box(input_box)
+    display.press(question, "Return")
+    last = display.box(question)
+    display.screenshot(shot)
+    display.press(last, "Return")
+    assert process.wait(timeout=20) == status
+    assert bytes_of(app.output("3_letter_wordsX19.txt")) == written
+    assert app.editor_calls() is None
