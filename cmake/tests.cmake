@@ -75,8 +75,7 @@ if(NLETTER_TESTS AND (NOT WIN32 OR running_windows))
   set(unit_properties TIMEOUT ${NLETTER_TEST_TIMEOUT})
   if(running_windows)
     set_target_properties(nletter_tests PROPERTIES CROSSCOMPILING_EMULATOR "${wine_exec}")
-    list(APPEND unit_properties LABELS "unit\;wine" FIXTURES_REQUIRED wine
-      ENVIRONMENT NLETTER_WINE_ROOT=${NLETTER_WINE_ROOT})
+    list(APPEND unit_properties LABELS unit FIXTURES_REQUIRED wine ENVIRONMENT NLETTER_WINE_ROOT=${NLETTER_WINE_ROOT})
   else()
     list(APPEND unit_properties LABELS unit)
   endif()
@@ -84,6 +83,15 @@ if(NLETTER_TESTS AND (NOT WIN32 OR running_windows))
   # A parametrised test is named by its parameter's own name (/avx2), without its value.
   gtest_discover_tests(nletter_tests TEST_PREFIX "${prefix}" DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     NO_PRETTY_VALUES PROPERTIES ${unit_properties})
+  if(running_windows)
+    # The discovered tests' properties cannot hold a list (two labels): they get their second
+    # label from a script CTest reads after the discovered list.
+    set(labels_script ${CMAKE_BINARY_DIR}/wine_unit_labels.cmake)
+    file(WRITE ${labels_script} "foreach(test IN LISTS nletter_tests_TESTS)\n"
+      "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"unit;wine\")\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
+  endif()
 
   if(running_windows)
     add_test(NAME ${prefix}wine.start COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh start)
@@ -124,6 +132,8 @@ if(running_windows)
   # The prefix's screen settings are shared by every Windows window: the suites that show
   # windows take turns.
   nletter_suite(wine.program test_wine_program.py LABELS wine gui FIXTURES wine ${prefix}display
+    LOCKS ${prefix}display wine-screen)
+  nletter_suite(wine.dialogs test_wine_dialogs.py LABELS wine gui FIXTURES wine ${prefix}display
     LOCKS ${prefix}display wine-screen)
   nletter_suite(wine.names test_wine_names.py LABELS wine gui FIXTURES wine ${prefix}display
     LOCKS ${prefix}display wine-screen)

@@ -40,14 +40,19 @@ wine_start() {
     flock 9
     # Wine's own processes outlive these commands: none may inherit the lock (9>&-), or it
     # would be held for as long as the server runs.
-    if [ ! -f "$WINEPREFIX/.nletter-ready" ]; then
+    if [ ! -f "$WINEPREFIX/.nletter-ready-2" ]; then
       timeout 300 "$WINE64" wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
       timeout 120 "$WINESERVER" -w 9>&- || true
-      # Without a window manager Wine draws no title bar unless it decorates windows itself.
+      # Without a window manager Wine draws no title bar unless it decorates windows itself, and
+      # waits two seconds each time it hides a window the manager would handle (every box
+      # answered) for an answer that never comes: its windows are its own, undecorated by a
+      # manager. They look the same.
       timeout 60 "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f \
         </dev/null >/dev/null 2>&1 9>&- || true
+      timeout 60 "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+        </dev/null >/dev/null 2>&1 9>&- || true
       timeout 60 "$WINESERVER" -w 9>&- || true
-      touch "$WINEPREFIX/.nletter-ready"
+      touch "$WINEPREFIX/.nletter-ready-2"
     fi
     # A persistent server: a program then starts in a tenth of a second instead of one and a half.
     # It keeps no output of ours open, or whoever reads that output would wait for it.
@@ -72,7 +77,7 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     stop) wine_stop ;;
     exec)
       shift
-      [ -f "$WINE_ROOT/prefix/.nletter-ready" ] || wine_start >/dev/null 2>&1
+      [ -f "$WINE_ROOT/prefix/.nletter-ready-2" ] || wine_start >/dev/null 2>&1
       # Wine's consoles end lines with CR LF; what reads the output (CTest, the test listing)
       # expects LF. The program's own exit code is kept.
       WINE_TIMEOUT=${WINE_TIMEOUT:-300} wine_run "$@" | tr -d '\r'

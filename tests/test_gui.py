@@ -2,12 +2,10 @@
 program itself, answered with real key presses, and photographed into the artifacts folder
 (linux-*.png) for a person to look at."""
 
-import shutil
-import subprocess
 
 import pytest
 
-from harness.display import TITLE, until
+from harness.display import until
 from harness.program import LIST_OF_3, bytes_of
 
 # The default length 3 replaced by 3, typed: the input box's answer on the main road.

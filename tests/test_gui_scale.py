@@ -13,7 +13,7 @@ from pathlib import Path
 
 import pytest
 
-from harness.display import TITLE, until
+from harness.display import until
 from harness.program import LIST_OF_3, bytes_of
 
 SOURCES = Path(__file__).resolve().parents[1]

@@ -54,7 +54,7 @@ def test_endings_before_anything_is_written(app, answers):
 def test_the_forms_of_an_answer(app, answer, length):
     app.dictionary.write_bytes(b"LEX\nsixsix\nsevense\neighteig\n")
     run = app.run(app.dictionary, answers=f"{answer}\nn\n")
-    assert f"-letter words found !" in run.out
+    assert "-letter words found !" in run.out
     assert f'"{length}_letter_wordsX19.txt"' in run.out
 
 

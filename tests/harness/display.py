@@ -181,7 +181,7 @@ class Display:
         """Starts a program that shows boxes (the dialog driver), answers each with actions and
         returns what it printed."""
         self.no_boxes()
-        process = subprocess.Popen(command, env=dict(self.env, **(env or {})), stdin=subprocess.DEVNULL,
+        process = subprocess.Popen(command, env=dict(env or self.env, DISPLAY=self.name), stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         try:
             self.answer(process, actions, actions, shots)

@@ -41,4 +41,4 @@ def set_dpi(dpi):
     """The screen's dots per inch as Windows programs read them (the prefix's LogPixels)."""
     subprocess.run(command("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
                            "/d", str(dpi), "/f"), env=environment(), stdin=subprocess.DEVNULL,
-                   capture_output=True, timeout=60)
+                   capture_output=True, timeout=60, check=True)

@@ -1,0 +1,201 @@
+"""The Windows build under Wine on a virtual display: the boxes are the system's own, answered
+with real key presses; the stand-in SciTE.exe beside the program records how it was started.
+What a message box says is read from the screen by window_text.exe."""
+
+import os
+import shutil
+import subprocess
+from contextlib import contextmanager
+
+import pytest
+
+from harness.display import until
+from harness.program import LIST_OF_3, bytes_of, message
+
+HINT = "Drag and drop scrabble dictionary (Unicode) on this program"
+UNREADABLE = "The dictionary cannot be read:"
+UNWRITABLE = "The word list cannot be written:"
+NO_EDITOR = "SciTE could not be started. Install SciTE, or put SciTE.exe beside nletter.exe."
+
+# The input box: its default replaced by 3, then OK.
+TYPE_THREE = "key End;key shift+Home;type 3;key Return"
+# Nothing a Windows program does here takes a minute; a run that does is hung.
+SECONDS = 60
+
+
+@pytest.fixture(scope="module")
+def window_text(build, tmp_path_factory):
+    """window_text.exe, copied as the program is: a build in the tree while the suite runs would
+    otherwise replace it under the cases' feet."""
+    copy = tmp_path_factory.mktemp("window_text") / "window_text.exe"
+    shutil.copy(build / "window_text.exe", copy)
+    return copy
+
+
+@contextmanager
+def started(wine, display, app, *args, **variables):
+    """Starts the program under Wine on the display, once the boxes of an earlier case are gone;
+    it is killed if the case leaves it running."""
+    display.no_boxes()
+    env = wine.environment({"DISPLAY": display.name, "NLETTER_EDITOR_LOG": str(app.editor_log),
+                            **{k: str(v) for k, v in variables.items()}})
+    process = subprocess.Popen(wine.command(app.program, *args), env=env, cwd=app.scratch,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        yield process
+    finally:
+        if process.poll() is None:
+            process.kill()
+        process.wait()
+
+
+def run(wine, display, app, *args, input_actions=TYPE_THREE, message_actions="key Return"):
+    """Runs the program, answers its boxes until it ends; returns its exit code."""
+    with started(wine, display, app, *args) as process:
+        return display.answer(process, input_actions, message_actions, seconds=SECONDS)
+
+
+def box_text(wine, display, window_text):
+    """The texts of the program's boxes now on the screen: each control's text on a line, '--'
+    after each box. Read again until a box with text is there: a box just mapped may not yet be
+    listed."""
+    def read():
+        result = subprocess.run(wine.command(window_text), capture_output=True, timeout=SECONDS,
+                                stdin=subprocess.DEVNULL, env=wine.environment({"DISPLAY": display.name}))
+        text = result.stdout.decode(errors="replace").replace("\r", "")
+        return text if text.strip("-\n") else None
+    return until(read, 20, "a box's text read from the screen", pause=0.2)
+
+
+def one_box(wine, display, window_text, app, dictionary, shot=None):
+    """Runs the program on a dictionary, reads the one box that comes, keeps the screen as SHOT
+    and answers it; returns the box's text and the exit code."""
+    with started(wine, display, app, dictionary) as process:
+        box = display.box()
+        text = box_text(wine, display, window_text)
+        if shot:
+            display.screenshot(shot)
+        display.press(box, "Return")
+        return text, process.wait(timeout=SECONDS)
+
+
+def three_boxes(wine, display, window_text, app, dictionary, shot):
+    """Runs the program on a dictionary: the default length, Yes, then reads the box that
+    follows and keeps the screen as SHOT; returns that box's text and the exit code."""
+    with started(wine, display, app, dictionary) as process:
+        input_box = display.box()
+        display.press(input_box, "Return")
+        question = display.box(other_than=input_box)
+        display.press(question, "Return")
+        box = display.box(other_than=(input_box, question))
+        text = box_text(wine, display, window_text)
+        display.screenshot(shot)
+        display.press(box, "Return")
+        return text, process.wait(timeout=SECONDS)
+
+
+# --- The program's own roads ----------------------------------------------------------------------
+
+def test_the_main_road_writes_the_list_and_waits_for_the_editor(wine, display, app):
+    # The editor takes a while and exits with 3: the program waits for it and ignores its code.
+    with started(wine, display, app, wine.windows_path(app.dictionary), NLETTER_EDITOR_SLEEP_MS=300) as process:
+        status = display.answer(process, TYPE_THREE, "key Return", "wine", seconds=SECONDS)
+    output = app.output("3_letter_wordsX19.txt")
+    assert status == 0
+    assert bytes_of(output) == LIST_OF_3
+    assert app.editor_calls() == f"<{wine.windows_path(output)}> sizes 10\n"
+
+
+@pytest.mark.parametrize("input_actions, message_actions", [
+    ("key Return", "key n"),
+    ("key Escape", ""),
+], ids=["No", "Escape in the input box"])
+def test_endings_before_anything_is_written(wine, display, app, input_actions, message_actions):
+    status = run(wine, display, app, wine.windows_path(app.dictionary), input_actions=input_actions,
+                 message_actions=message_actions)
+    assert status == 0
+    assert app.outputs() == []
+    assert app.editor_calls() is None
+
+
+def test_without_a_dictionary_only_the_hint(wine, display, window_text, app):
+    with started(wine, display, app) as process:
+        box = display.box()
+        text = box_text(wine, display, window_text)
+        display.screenshot("wine-hint-message")
+        display.press(box, "Return")
+        status = process.wait(timeout=SECONDS)
+    assert status == 0
+    assert HINT in text
+    assert app.outputs() == []
+    assert app.editor_calls() is None
+
+
+# A dictionary that is no dictionary: the run goes on to its end with a list of its own, and the
+# dictionary stays as it was.
+@pytest.mark.parametrize("contents, written", [
+    (b"", bytes.fromhex("efbbbf")),
+    (os.urandom(100000), None),
+], ids=["empty", "random bytes"])
+def test_a_dictionary_of_no_words(wine, display, app, contents, written):
+    app.dictionary.write_bytes(contents)
+    status = run(wine, display, app, wine.windows_path(app.dictionary))
+    assert status == 0
+    assert app.dictionary.read_bytes() == contents
+    lists = [name for name in app.outputs() if name.startswith("3_letter_words")]
+    assert len(lists) == 1, app.outputs()
+    if written is not None:
+        assert bytes_of(app.output(lists[0])) == written, "no word, only the byte-order mark"
+
+
+# --- Endings with a message: exit 1, the message as the box holds it ----------------------------------
+
+def test_a_missing_dictionary(wine, display, window_text, app):
+    absent = app.words / "absent.txt"
+    text, status = one_box(wine, display, window_text, app, wine.windows_path(absent), "wine-unreadable-dictionary")
+    assert status == 1
+    assert message(UNREADABLE, wine.windows_path(absent), "There is no such file.") in text
+    assert not absent.exists(), "not created"
+    assert app.outputs() == []
+    assert app.editor_calls() is None
+
+
+def test_a_folder_as_dictionary(wine, display, window_text, app):
+    folder = app.words / "folder.txt"
+    folder.mkdir()
+    text, status = one_box(wine, display, window_text, app, wine.windows_path(folder))
+    assert status == 1
+    assert message(UNREADABLE, wine.windows_path(folder), "It is a folder, not a file.") in text
+    assert app.outputs() == []
+
+
+def test_a_folder_in_the_lists_place(wine, display, window_text, app):
+    output = app.output("3_letter_wordsX19.txt")
+    output.mkdir()
+    text, status = three_boxes(wine, display, window_text, app, wine.windows_path(app.dictionary),
+                               "wine-unwritable-list")
+    assert status == 1
+    assert message(UNWRITABLE, wine.windows_path(output), "It is a folder, not a file.") in text
+    assert output.is_dir() and not any(output.iterdir())
+    assert app.editor_calls() is None
+
+
+def test_without_an_editor_the_list_is_written_and_the_user_told(wine, display, window_text, app):
+    # Gone from beside the program; the current folder (the search visits it too) has none.
+    (app.app / "SciTE.exe").unlink()
+    text, status = three_boxes(wine, display, window_text, app, wine.windows_path(app.dictionary), "wine-no-editor")
+    output = app.output("3_letter_wordsX19.txt")
+    assert status == 0
+    assert message("The word list is in", wine.windows_path(output), NO_EDITOR) in text
+    assert bytes_of(output) == LIST_OF_3
+
+
+# --- The tag is the file's name alone: either slash separates folders --------------------------------
+
+@pytest.mark.parametrize("separator", ["\\", "/"], ids=["backslash", "forward slash"])
+def test_the_tag_never_reaches_into_the_folder(wine, display, app, separator):
+    (app.words / "ab.txt").write_bytes(b"LEX\ncat\n")
+    status = run(wine, display, app, f"{wine.windows_path(app.words)}{separator}ab.txt")
+    assert status == 0
+    assert app.outputs() == ["3_letter_wordsab.txt"]
+
