@@ -107,11 +107,27 @@ def start():
         process.wait()
 
 
-@pytest.fixture(scope="session")
-def dialog_driver(build, windows, tmp_path_factory):
-    """The dialog driver (shows one box and prints the answer), copied as the program is: a
-    build in the tree while a suite runs would otherwise replace it under the cases' feet."""
-    name = "dialog_driver.exe" if windows else "dialog_driver"
-    copy = tmp_path_factory.mktemp("driver") / name
+def _copy_of_tool(build, windows, tmp_path_factory, name):
+    """A test program of the build, copied as the program is: a build in the tree while a suite
+    runs would otherwise replace it under the cases' feet."""
+    name = f"{name}.exe" if windows else name
+    if not (build / name).exists():
+        pytest.skip(f"{build / name} is not built")
+    copy = tmp_path_factory.mktemp(name) / name
     shutil.copy(build / name, copy)
     return copy
+
+
+@pytest.fixture(scope="session")
+def dialog_driver(build, windows, tmp_path_factory):
+    """The dialog driver: shows one box and prints the answer."""
+    return _copy_of_tool(build, windows, tmp_path_factory, "dialog_driver")
+
+
+@pytest.fixture(scope="session")
+def window_text(build, windows, tmp_path_factory):
+    """The Windows reader of the boxes' texts on the screen (Wine's boxes cannot be read from
+    Linux)."""
+    if not windows:
+        pytest.skip("the boxes' texts are read on Windows only")
+    return _copy_of_tool(build, windows, tmp_path_factory, "window_text")

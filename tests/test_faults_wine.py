@@ -21,15 +21,6 @@ ASKED_LENGTH = "List words of which length ?"
 SECONDS = 30
 
 
-@pytest.fixture(scope="module")
-def window_text(build, wine):
-    """The reader of the boxes' texts, a test program of the Windows build."""
-    reader = build / "window_text.exe"
-    if not reader.exists():
-        pytest.skip(f"{reader} is not built")
-    return reader
-
-
 def box_texts(wine, display, window_text, process):
     """The texts of the program's boxes now on the screen: each control's text on a line, '--'
     after each box. A box just mapped may not be listed yet: it is read again until one is, or

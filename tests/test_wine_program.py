@@ -3,7 +3,6 @@ with real key presses; the stand-in SciTE.exe beside the program records how it 
 What a message box says is read from the screen by window_text.exe."""
 
 import os
-import shutil
 import subprocess
 from contextlib import contextmanager
 
@@ -21,15 +20,6 @@ NO_EDITOR = "SciTE could not be started. Install SciTE, or put SciTE.exe beside 
 TYPE_THREE = "key End;key shift+Home;type 3;key Return"
 # Nothing a Windows program does here takes a minute; a run that does is hung.
 SECONDS = 60
-
-
-@pytest.fixture(scope="module")
-def window_text(build, tmp_path_factory):
-    """window_text.exe, copied as the program is: a build in the tree while the suite runs would
-    otherwise replace it under the cases' feet."""
-    copy = tmp_path_factory.mktemp("window_text") / "window_text.exe"
-    shutil.copy(build / "window_text.exe", copy)
-    return copy
 
 
 @contextmanager
