@@ -41,14 +41,10 @@ def run(wine, display, window_text, app, dictionary, length):
     """Runs the program on the dictionary: the length typed into the input box, Yes to the
     question, OK to any other box. Returns the exit code and the texts of the other boxes, each
     once."""
-    display.no_boxes()
-    env = wine.environment({"DISPLAY": display.name, "NLETTER_EDITOR_LOG": str(app.editor_log)})
-    process = subprocess.Popen(wine.command(app.program, wine.windows_path(dictionary)), env=env, cwd=app.scratch,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     told = []
     answered = {}  # box: when it was answered
     end = time.monotonic() + SECONDS
-    try:
+    with wine.started(display, app, wine.command(app.program, wine.windows_path(dictionary))) as process:
         while process.poll() is None:
             if time.monotonic() > end:
                 raise Deadline(f"the program ended within {SECONDS} s")
@@ -74,10 +70,6 @@ def run(wine, display, window_text, app, dictionary, length):
                 display.xdotool("key", "Return")
             answered[box] = time.monotonic()
         return process.wait(), told
-    finally:
-        if process.poll() is None:
-            process.kill()
-        process.wait()
 
 
 def listing(folder):

@@ -4,8 +4,6 @@ its dictionary and its stand-in editor in folders with Cyrillic names. The boxes
 with keys: the length 3, then Yes."""
 
 import shutil
-import subprocess
-from contextlib import contextmanager
 
 import pytest
 
@@ -25,28 +23,11 @@ def command_line_parent(build, tmp_path_factory):
     return copy
 
 
-@contextmanager
-def started(wine, display, app, command):
-    """Starts a Windows command under Wine on the display, once the boxes of an earlier case are
-    gone; it is killed if the case leaves it running. The editor's log keeps an ASCII name: the
-    stand-in editor reads it through the code page."""
-    display.no_boxes()
-    env = wine.environment({"DISPLAY": display.name, "NLETTER_EDITOR_LOG": str(app.editor_log)})
-    process = subprocess.Popen(command, env=env, cwd=app.scratch, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        yield process
-    finally:
-        if process.poll() is None:
-            process.kill()
-        process.wait()
-
-
 def answer_three_and_yes(wine, display, app, command, shots, program):
     """Runs the command (which starts the program), answers 3 and Yes, and checks that the
     dictionary was read, and that the list and the editor's argument name the file in the
     program's own folder."""
-    with started(wine, display, app, command) as process:
+    with wine.started(display, app, command) as process:
         status = display.answer(process, TYPE_THREE, "key Return", shots, seconds=SECONDS)
     output = program.parent / "3_letter_wordsX19.txt"
     assert status == 0

@@ -4,7 +4,6 @@ What a message box says is read from the screen by window_text.exe."""
 
 import os
 import subprocess
-from contextlib import contextmanager
 
 import pytest
 
@@ -22,21 +21,9 @@ TYPE_THREE = "key End;key shift+Home;type 3;key Return"
 SECONDS = 60
 
 
-@contextmanager
 def started(wine, display, app, *args, **variables):
-    """Starts the program under Wine on the display, once the boxes of an earlier case are gone;
-    it is killed if the case leaves it running."""
-    display.no_boxes()
-    env = wine.environment({"DISPLAY": display.name, "NLETTER_EDITOR_LOG": str(app.editor_log),
-                            **{k: str(v) for k, v in variables.items()}})
-    process = subprocess.Popen(wine.command(app.program, *args), env=env, cwd=app.scratch,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        yield process
-    finally:
-        if process.poll() is None:
-            process.kill()
-        process.wait()
+    """The program under Wine on the display, with these arguments."""
+    return wine.started(display, app, wine.command(app.program, *args), **variables)
 
 
 def run(wine, display, app, *args, input_actions=TYPE_THREE, message_actions="key Return"):

@@ -3,8 +3,6 @@ prefix's LogPixels, as Windows' display settings write it), each on a display of
 The boxes are answered with keys; screenshots are kept as scale-wine-*.png for a person to look
 at. The prefix goes back to 96 dpi after each case, even one that failed."""
 
-import subprocess
-from contextlib import contextmanager
 
 import pytest
 
@@ -29,20 +27,9 @@ def screen(wine, new_display):
         wine.set_dpi(96)
 
 
-@contextmanager
 def started(wine, display, app):
-    """Starts the program on the usual dictionary under Wine on the display; it is killed if the
-    case leaves it running."""
-    env = wine.environment({"DISPLAY": display.name, "NLETTER_EDITOR_LOG": str(app.editor_log)})
-    process = subprocess.Popen(wine.command(app.program, wine.windows_path(app.dictionary)), env=env,
-                               cwd=app.scratch, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    try:
-        yield process
-    finally:
-        if process.poll() is None:
-            process.kill()
-        process.wait()
+    """The program on the usual dictionary under Wine on the display."""
+    return wine.started(display, app, wine.command(app.program, wine.windows_path(app.dictionary)))
 
 
 def numbers(text, separator):

@@ -2,6 +2,7 @@
 
 import os
 import subprocess
+from contextlib import contextmanager
 from pathlib import Path
 
 SOURCES = Path(__file__).resolve().parents[2]
@@ -35,6 +36,24 @@ def windows_path(path):
 
 def command(program, *args):
     return [WINE64, str(program), *map(str, args)]
+
+
+@contextmanager
+def started(display, app, command, **variables):
+    """Starts a Windows command under Wine on the display, in the case's folder, once the boxes of
+    an earlier case are gone; the stand-in editor logs to the case's log. It is killed if the case
+    leaves it running."""
+    display.no_boxes()
+    env = environment({"DISPLAY": display.name, "NLETTER_EDITOR_LOG": str(app.editor_log),
+                       **{name: str(value) for name, value in variables.items()}})
+    process = subprocess.Popen([str(part) for part in command], env=env, cwd=app.scratch, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        yield process
+    finally:
+        if process.poll() is None:
+            process.kill()
+        process.wait()
 
 
 def set_dpi(dpi):
