@@ -14,12 +14,12 @@ desktop=(
   libxft-dev libfontconfig1-dev libxrender-dev
   scite
 )
-# Testing and packaging: unit tests, sanitizers, fuzzing and benchmarks; the Windows builds
+# Testing and packaging: unit tests, sanitizers, fuzzing and benchmarks; the black-box suites; the Windows builds
 # and Wine; the virtual display with its key presses, screenshots and resources; the icon
 # tools; the launcher's validator.
 tests=(
   clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-xserver-utils imagemagick librsvg2-bin desktop-file-utils time
+  python3-pytest xvfb xdotool x11-xserver-utils imagemagick librsvg2-bin desktop-file-utils time
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
 )
 
