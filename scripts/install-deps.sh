@@ -6,20 +6,21 @@
 #   ... --also PACKAGE...                 adds what one tool alone needs (the benchmark's lists)
 set -euo pipefail
 
-# Building and running on Linux: the compiler and build tools, FLTK and the X libraries it is
-# linked with, and the editor the word list opens in.
+# Building and running on Linux: the compiler and build tools, GTK 3 (its windows), and the
+# editor the word list opens in.
 desktop=(
-  cmake ninja-build g++
-  libfltk1.3-dev libx11-dev libxcursor-dev libxinerama-dev libxfixes-dev libxext-dev
-  libxft-dev libfontconfig1-dev libxrender-dev
+  cmake ninja-build g++ pkg-config
+  libgtk-3-dev libx11-dev
   scite
 )
-# Testing and packaging: unit tests, sanitizers, fuzzing and benchmarks; the black-box suites; the Windows builds
-# and Wine; the virtual display with its key presses, screenshots and resources; the icon
-# tools; the launcher's validator.
+# Testing and packaging: unit tests, sanitizers, fuzzing and benchmarks; the black-box suites;
+# the Windows builds and Wine; the virtual display with its key presses, window properties,
+# screenshots and resources; a window manager; the accessibility bus and its Python client;
+# the icon tools; the launcher's validator.
 tests=(
   clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
-  python3-pytest xvfb xdotool x11-xserver-utils imagemagick librsvg2-bin desktop-file-utils time
+  python3-pytest xvfb xdotool x11-utils x11-xserver-utils imagemagick librsvg2-bin desktop-file-utils time
+  openbox dbus-daemon at-spi2-core python3-pyatspi
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
 )
 

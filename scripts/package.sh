@@ -76,9 +76,6 @@ notices() {  # notices linux|windows
   cat packaging/notices/head.txt
   echo
   if [ "$1" = linux ]; then
-    cat packaging/notices/fltk.txt
-    licence_text /usr/share/doc/libfltk1.3-dev/copyright
-    echo
     gcc_copyright=$(find /usr/share/doc -maxdepth 2 -path "/usr/share/doc/gcc-*-base/copyright" 2>/dev/null | sort -V | tail -n 1)
   else
     cat packaging/notices/mingw-w64.txt
@@ -94,7 +91,7 @@ version=
 built=
 
 package_linux() {
-  # FLTK is linked in; the C and C++ libraries are the system's. Linking libstdc++ in as well
+  # GTK and the C and C++ libraries are the system's. Linking libstdc++ in
   # would make the program need a newer C library (2.36 instead of 2.34: Ubuntu 22.04 would
   # be left out), while every desktop has a libstdc++ recent enough.
   release_build "$work/linux" linux

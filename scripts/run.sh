@@ -2,7 +2,7 @@
 # Builds nletter for Linux and runs it on the sample dictionary, as a user dropping it on the
 # program's icon would. With a display the questions are windows; without one they are asked
 # here on the terminal. The word list is written beside the program, in build/run/, and opens
-# in SciTE. Installs only what building and running need (compiler, CMake, Ninja, FLTK, SciTE),
+# in SciTE. Installs only what building and running need (compiler, CMake, Ninja, GTK 3, SciTE),
 # so the build is the program alone, in a folder of its own: the tests' builds need more.
 #   scripts/run.sh [DICTIONARY]
 set -euo pipefail

@@ -18,6 +18,29 @@ SOURCES = Path(__file__).resolve().parents[1]
 
 def pytest_addoption(parser):
     parser.addoption("--build-dir", required=True, help="the build folder whose programs are tried")
+    parser.addoption("--window-manager", choices=["none", "openbox"], default="none",
+                     help="whether the suite's displays have a window manager")
+
+
+@pytest.fixture(scope="session")
+def window_manager(request):
+    """Whether the suite's displays are managed: "openbox" or "none"."""
+    return request.config.getoption("--window-manager")
+
+
+def _managed(name, window_manager, started):
+    """Starts the window manager asked for on a display; its process joins those to stop."""
+    if window_manager == "none":
+        return None
+    process = display_module.start_window_manager(name)
+    started.append(process)
+    return process
+
+
+def _stop(processes):
+    for process in reversed(processes):
+        process.terminate()
+        process.wait()
 
 
 @pytest.fixture(scope="session")
@@ -55,36 +78,36 @@ def wine(windows):
 
 
 @pytest.fixture(scope="session")
-def display(artifacts):
+def display(artifacts, window_manager):
     """The virtual display the suite's windows are shown on: the one CTest's display fixture
-    started, or else one of the suite's own."""
+    started, or else one of the suite's own (always, with a window manager)."""
     state = os.environ.get("NLETTER_DISPLAY_FILE")
-    if state and Path(state).exists():
+    if state and Path(state).exists() and window_manager == "none":
         yield display_module.Display(Path(state).read_text().strip(), artifacts)
         return
     process, name = display_module.start_xvfb()
+    started = [process]
     try:
-        yield display_module.Display(name, artifacts)
+        yield display_module.Display(name, artifacts, _managed(name, window_manager, started))
     finally:
-        process.terminate()
-        process.wait()
+        _stop(started)
 
 
 @pytest.fixture
-def new_display(artifacts):
+def new_display(artifacts, window_manager):
     """A display of the case's own, for a screen of another size or resources of its own:
-    new_display(size) starts one; it ends with the case."""
+    new_display(size) starts one (with the suite's window manager, unless managed=False); it
+    ends with the case."""
     started = []
 
-    def start(size="1280x800"):
+    def start(size="1280x800", managed=True):
         process, name = display_module.start_xvfb(size)
         started.append(process)
-        return display_module.Display(name, artifacts)
+        manager = _managed(name, window_manager if managed else "none", started)
+        return display_module.Display(name, artifacts, manager)
 
     yield start
-    for process in started:
-        process.terminate()
-        process.wait()
+    _stop(started)
 
 
 

@@ -5,6 +5,7 @@ characters in the names shown. Each case checks what the user is told, the exit 
 that no file but the list is touched."""
 
 import os
+import subprocess
 from pathlib import Path
 
 import pytest
@@ -17,8 +18,9 @@ HANG_GUARD = 60
 UNFIT = "The words of this length do not fit in memory:"
 UNWRITTEN = "The word list cannot be written:"
 UNREADABLE = "The dictionary cannot be read:"
-REFUSED_NAME = "The system does not accept this name."
-LIST_IS_DICTIONARY = "It would replace the dictionary."
+REFUSED_NAME = ("The system does not accept this name. Rename the dictionary so that its name ends with letters "
+                "or digits, such as words-en1.txt.")
+LIST_IS_DICTIONARY = "It would replace the dictionary. Copy or rename the dictionary, and use that."
 TITLE = "N letter words\n"
 BOM = b"\xef\xbb\xbf"
 
@@ -44,25 +46,47 @@ def error_text(out):
 
 # --- Too little memory for the words ------------------------------------------------------------
 
+@pytest.fixture(scope="module")
+def address_space_at_start(build, tmp_path_factory):
+    """The program's own address space in MiB while it asks its question: its libraries (GTK
+    among them) are mapped whether or not they are used, and count against a limit."""
+    folder = tmp_path_factory.mktemp("start")
+    dictionary = folder / "words.txt"
+    dictionary.write_bytes(b"header\nabc\n")
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    process = subprocess.Popen([build / "nletter", dictionary], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, env=env)
+    try:
+        process.stderr.read1(4096)  # the question: the program is waiting for its answer
+        status = Path(f"/proc/{process.pid}/status").read_text()
+        size = next(int(line.split()[1]) for line in status.splitlines() if line.startswith("VmSize:"))
+    finally:
+        process.kill()
+        process.wait()
+    return size >> 10
+
+
 # Five million one-letter words: a 10 MB dictionary whose list takes 40 MB and whose output
-# text 10 MB more. Under the smallest limit (in MiB of address space) the words cannot be
-# kept; a little more, and either the words or the text of the list find no room; under the
-# largest everything fits. Whatever fails, no count but the whole one is ever shown, nothing
-# is written, and the run ends at once with exit code 1.
+# text 10 MB more. Under the smallest limit (in MiB of address space beyond what the program
+# takes at its start) the words cannot be kept; a little more, and either the words or the
+# text of the list find no room; under the largest everything fits. Whatever fails, no count
+# but the whole one is ever shown, nothing is written, and the run ends at once with exit
+# code 1.
 @pytest.mark.parametrize("limit, ending", [
-    (40, "unfit"),
-    (60, "unfit or unwritten"),
-    (80, "unfit or unwritten"),
+    (30, "unfit"),
+    (50, "unfit or unwritten"),
+    (70, "unfit or unwritten"),
     (400, "written"),
 ])
-def test_words_that_do_not_fit_in_memory_end_the_run(app, limit, ending):
+def test_words_that_do_not_fit_in_memory_end_the_run(app, address_space_at_start, limit, ending):
     words = 5_000_000
     dictionary = app.words / "onesX19.txt"
     dictionary.write_bytes(b"header\n" + b"a\n" * words)
+    limit += address_space_at_start
     result = run(app, dictionary, "1\ny\n", prefix=["prlimit", f"--as={limit << 20}", "--"], timeout=HANG_GUARD)
     output = app.output("1_letter_wordsX19.txt")
     unfit = message(UNFIT, dictionary, "Use a smaller dictionary or close other programs.")
-    unwritten = message(UNWRITTEN, output, "It is too large to fit in memory.")
+    unwritten = message(UNWRITTEN, output, "It is too large to fit in memory. Use a smaller dictionary or close other programs.")
     if ending == "written":
         assert result.status == 0, result.out
         assert f"{words} 1-letter words found !" in result.out
@@ -165,7 +189,7 @@ def test_a_link_in_the_lists_place_is_replaced_never_written_through(app, target
 # whole, a longer one finds the pipe full, which is told as another program using the file.
 @pytest.mark.parametrize("words, code, reason", [
     (2, 0, None),
-    (40000, 1, "Another program is using it."),
+    (40000, 1, "Another program is using it. Close the earlier list in the editor and try again."),
 ])
 def test_a_fifo_in_the_lists_place(app, words, code, reason):
     listed = app.output("3_letter_wordsX19.txt")
@@ -185,7 +209,7 @@ def test_a_file_that_reads_shorter_than_its_length(app):
         pytest.skip("no file here reads shorter than its length")
     result = run(app, cut, "1\ny\n")
     assert result.status == 1, result.out
-    assert error_text(result.out) == message(UNREADABLE, cut, "It changed while it was read.")
+    assert error_text(result.out) == message(UNREADABLE, cut, "It changed while it was read. Try again once it is complete, or use a copy.")
     assert "[3]" not in result.out, "no length is asked"
 
 

@@ -13,8 +13,9 @@ from harness.display import Deadline
 from harness.program import message
 
 UNWRITTEN = "The word list cannot be written:"
-REFUSED_NAME = "The system does not accept this name."
-LIST_IS_DICTIONARY = "It would replace the dictionary."
+REFUSED_NAME = ("The system does not accept this name. Rename the dictionary so that its name ends with letters "
+                "or digits, such as words-en1.txt.")
+LIST_IS_DICTIONARY = "It would replace the dictionary. Copy or rename the dictionary, and use that."
 ASKED_LENGTH = "List words of which length ?"
 # A run takes a few seconds (Wine, without a window manager, holds each box it closes for two);
 # one that takes half a minute is hung.

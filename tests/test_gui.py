@@ -1,4 +1,4 @@
-"""The real FLTK windows on a virtual X display: each box shown by the dialog driver or by the
+"""The real GTK windows on a virtual X display: each box shown by the dialog driver or by the
 program itself, answered with real key presses, and photographed into the artifacts folder
 (linux-*.png) for a person to look at."""
 
@@ -70,9 +70,8 @@ def test_input_box_placed_where_asked(display, driver, start):
 @pytest.mark.parametrize("name, actions, style, text, answer", [
     pytest.param("confirmation", "key Return", YES_NO_QUESTION, QUESTION, IDYES, id="question: Enter is Yes"),
     pytest.param("no", "key n", YES_NO_QUESTION, QUESTION, IDNO, id="question: No"),
-    # Escape leaves a Yes/No question open: the Enter after it answers Yes.
-    pytest.param("stays", "key Escape;key Return", YES_NO_QUESTION, QUESTION, IDYES,
-                 id="question: Escape does not close a Yes-No box"),
+    # Escape gives the safe answer: nothing is written.
+    pytest.param("escape-no", "key Escape", YES_NO_QUESTION, QUESTION, IDNO, id="question: Escape is No"),
     pytest.param("tab-no", "key Tab;key Return", YES_NO_QUESTION, QUESTION, IDNO,
                  id="question: Enter on a focused No is No"),
     pytest.param("hint", "key Return", OK_INFORMATION, HINT, IDOK, id="hint: OK"),

@@ -89,8 +89,8 @@ def test_the_linux_archive_texts(archive):
     unpacked, version = archive
     sections = subprocess.run(["readelf", "-S", unpacked / "nletter"], capture_output=True, text=True, check=True).stdout
     assert ".symtab" not in sections, "the program without symbols"
-    assert "Static linking of applications and widgets to the" in (unpacked / "THIRD-PARTY-NOTICES.txt").read_text(), \
-        "FLTK's static-linking exception in the notices"
+    assert "GCC RUNTIME LIBRARY EXCEPTION" in (unpacked / "THIRD-PARTY-NOTICES.txt").read_text(), \
+        "the notice of what is linked in"
     assert f"nletter {version} " in (unpacked / "README.txt").read_text(), "the version in the text"
 
 

@@ -33,6 +33,8 @@ def test_the_main_road_writes_the_list_and_waits_for_the_editor(app):
     assert bytes_of(output) == LIST_OF_3
     assert app.editor_calls() == f"<{output}> sizes 10\n"
     assert app.dictionary.read_bytes() == WORDS
+    # Without a display the editor shows nothing: the terminal says where the list is, last.
+    assert run.out.endswith(f"The word list is in\n{output}\n"), run.out
 
     # A second run replaces an earlier, longer file with the same bytes.
     output.write_bytes(b"an older, longer output that must go")
@@ -192,6 +194,7 @@ def test_without_an_editor_the_list_is_written_and_the_user_told(app):
     assert bytes_of(output) == LIST_OF_3
     assert message("The word list is in", output,
                    "SciTE could not be started. Install SciTE (Debian and Ubuntu: the scite package).") in run.out
+    assert run.out.count("The word list is in") == 1, "told once"
     assert run.status == 0
 
 

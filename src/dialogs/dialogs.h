@@ -1,5 +1,5 @@
 // The program's two kinds of dialog: the input box and the message box. Windows shows its
-// own; on Linux they are FLTK windows when there is a display, and questions on the terminal
+// own; on Linux they are GTK windows when there is a display, and questions on the terminal
 // when there is none.
 #pragma once
 
@@ -44,6 +44,10 @@ WideText askText(const WideText& prompt, const WideText& title, const WideText& 
 // Shows a message with the buttons and icon the style selects and returns the identifier of
 // the button that closed it (kIdOk, kIdYes, kIdNo...), or 0 when no box can be shown.
 std::int32_t showMessage(const WideText& text, std::uint32_t style, const WideText& title);
+
+// Shows a note where the dialogs are questions on a terminal, and nothing where they are boxes:
+// what a window would show anyway (the editor with the list open) the terminal cannot.
+void tellOnTerminal(const WideText& text);
 
 // The module that owns the input box's description (Windows; start-up keeps it).
 void setDialogModule(void* module);

@@ -80,6 +80,9 @@ std::wstring terminated(const WideText& text) {
 
 void setDialogModule(void* module) { dialogModule = static_cast<HINSTANCE>(module); }
 
+// A Windows program has no terminal to write to: its boxes and the editor say everything.
+void tellOnTerminal(const WideText&) {}
+
 WideText askText(const WideText& prompt, const WideText& title, const WideText& defaultAnswer,
                  std::int32_t x, std::int32_t y) {
   if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->ask(prompt, title, defaultAnswer);

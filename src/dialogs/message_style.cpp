@@ -23,8 +23,11 @@ MessageButtons messageButtons(std::uint32_t style) {
   }
   const int wanted = static_cast<int>((style & kMbDefaultButtonMask) >> kMbDefaultButtonShift);
   b.defaultIndex = wanted < b.count ? wanted : 0;
+  // Escape and the close box give the safe answer: Cancel where there is one, else No (nothing
+  // is written), else the one button of a box that only tells something.
   b.escapeId = 0;
-  for (int i = 0; i < b.count; ++i) {
+  for (int i = b.count - 1; i >= 0; --i) {
+    if (b.ids[i] == kIdNo && b.escapeId == 0) b.escapeId = kIdNo;
     if (b.ids[i] == kIdCancel) b.escapeId = kIdCancel;
   }
   if (b.count == 1) b.escapeId = b.ids[0];

@@ -12,7 +12,7 @@ struct MessageButtons {
   std::int32_t ids[3];
   const char* names[3];
   int defaultIndex;
-  std::int32_t escapeId;  // 0: Escape and the close box do nothing
+  std::int32_t escapeId;  // 0: Escape does nothing and there is no close box
   MessageIcon icon;
 };
 

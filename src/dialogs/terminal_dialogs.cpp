@@ -98,6 +98,11 @@ WideText askTextOnTerminal(const WideText& prompt, const WideText& title, const 
   return answer;
 }
 
+void showNoteOnTerminal(const WideText& text, std::FILE* out) {
+  std::fprintf(out, "%s\n", shownOnTerminal(text).c_str());
+  std::fflush(out);
+}
+
 std::int32_t showMessageOnTerminal(const WideText& text, std::uint32_t style, const WideText& title,
                                    std::FILE* in, std::FILE* out) {
   const MessageButtons buttons = messageButtons(style);
@@ -117,15 +122,7 @@ std::int32_t showMessageOnTerminal(const WideText& text, std::uint32_t style, co
     std::fflush(out);
     const bool answered = readLine(in, line);
     endAnswerLine(in, out, answered);
-    if (!answered) {
-      for (int i = 0; i < buttons.count; ++i) {
-        if (buttons.ids[i] == kIdCancel) return kIdCancel;
-      }
-      for (int i = 0; i < buttons.count; ++i) {
-        if (buttons.ids[i] == kIdNo) return kIdNo;
-      }
-      return buttons.escapeId;
-    }
+    if (!answered) return buttons.escapeId;
     const std::string answer = lowered(line);
     if (answer.empty()) return buttons.ids[buttons.defaultIndex];
     for (int i = 0; i < buttons.count; ++i) {

@@ -12,6 +12,9 @@
 WideText askTextOnTerminal(const WideText& prompt, const WideText& title, const WideText& defaultAnswer,
                            std::FILE* in, std::FILE* out);
 
+// The text, its control characters shown as escapes, and a line end.
+void showNoteOnTerminal(const WideText& text, std::FILE* out);
+
 // A box with only OK answers 1 without reading. Otherwise reads a line naming a button (any
 // case; y and n stand for Yes and No), an empty line takes the default button, anything else
 // asks again, and the end of input answers No, or Cancel where there is one.

@@ -119,7 +119,7 @@ TEST(MessageButtons, StylesAsWindowsReadsThem) {
   EXPECT_EQ(yesNo.ids[0], 6);
   EXPECT_EQ(yesNo.ids[1], 7);
   EXPECT_EQ(yesNo.defaultIndex, 0);
-  EXPECT_EQ(yesNo.escapeId, 0);
+  EXPECT_EQ(yesNo.escapeId, 7) << "a Yes/No question closed unanswered is No";
   EXPECT_EQ(yesNo.icon, MessageIcon::question);
   const MessageButtons ok = messageButtons(0x40);
   EXPECT_EQ(ok.count, 1);
@@ -127,6 +127,8 @@ TEST(MessageButtons, StylesAsWindowsReadsThem) {
   EXPECT_EQ(ok.icon, MessageIcon::information);
   EXPECT_EQ(messageButtons(0x13).escapeId, 2);
   EXPECT_EQ(messageButtons(0x13).icon, MessageIcon::error);
+  EXPECT_EQ(messageButtons(0x3).escapeId, 2) << "Cancel before No";
+  EXPECT_EQ(messageButtons(0x2).escapeId, 0) << "Abort, Retry, Ignore: no safe answer";
   EXPECT_EQ(messageButtons(0x230).defaultIndex, 0) << "a default beyond the buttons falls back";
   EXPECT_EQ(withLineFeeds("a\r\nb\rc\nd"), "a\nb\nc\nd");
 }

@@ -73,7 +73,7 @@ std::int32_t runExtraction() {
   closeFile(readingChannel);
   if (unread) {
     const WideText name = commandArgument(1);
-    return endWithError(unreadDictionaryMessage(fullPathOf(name), failureReason(unread, namesFolder(name))), title);
+    return endWithError(unreadDictionaryMessage(fullPathOf(name), unread, namesFolder(name)), title);
   }
 
   const ByteText tag = dictionaryTag(commandArgument(1));
@@ -106,14 +106,14 @@ std::int32_t runExtraction() {
   const ByteText outputText = encodeJoinedWords(words);
   const WideText path = outputPath(n, tag);
   if (const Failure unmade = making.first()) {
-    return endWithError(unwrittenListMessage(fullPathOf(path), failureReason(unmade, false)), title);
+    return endWithError(unwrittenListMessage(fullPathOf(path), unmade, false), title);
   }
   // The tag is a piece of the dictionary's name narrowed to the code page, which can make of its
   // letters characters that no file name may hold: to the Windows search '<', '>' and '"' are
   // wildcards that would delete other lists, and '\' or '/' lead into another folder. Such a
   // name is refused on every system before anything is deleted or made.
   if (!tagFitsFileName(tag)) {
-    return endWithError(unwrittenListMessage(fullPathOf(path), failureReason({kErrorBadFileName, 0}, false)), title);
+    return endWithError(unwrittenListMessage(fullPathOf(path), {kErrorBadFileName, 0}, false), title);
   }
   // A list written over its own dictionary would lose the dictionary: deleted first, then
   // written back a word short (its first line is a header). Same file, whatever its names.
@@ -121,7 +121,7 @@ std::int32_t runExtraction() {
   // No file can have a name with a wildcard in it, and as a pattern it could match others.
   if (!holdsWildcard(path)) deleteMatchingFiles(path);
   if (const Failure unwritten = writeWordList(path, outputText)) {
-    return endWithError(unwrittenListMessage(fullPathOf(path), failureReason(unwritten, namesFolder(path))), title);
+    return endWithError(unwrittenListMessage(fullPathOf(path), unwritten, namesFolder(path)), title);
   }
 
   // The path in double quotes, and on POSIX, where a name may hold a quote, escaped too.
@@ -129,6 +129,11 @@ std::int32_t runExtraction() {
   FailureWatch launching;
   launchProgram(command, kSwShowNormal, LaunchWait::untilEnded, HandleInheritance::none);
   // The list is written all the same: the user is told where, and how to get the editor.
-  if (launching.first()) showMessage(missingEditorMessage(fullPathOf(path)), kMbOk | kMbIconInformation, title);
+  if (launching.first()) {
+    showMessage(missingEditorMessage(fullPathOf(path)), kMbOk | kMbIconInformation, title);
+  } else {
+    // Without a display the editor shows nothing, and the user would not learn where the list is.
+    tellOnTerminal(listWrittenNote(fullPathOf(path)));
+  }
   return 0;
 }

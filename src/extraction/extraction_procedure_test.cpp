@@ -26,6 +26,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A failure's message up to its reason: the advice after it is the failure messages' own test.
+std::u16string withoutAdvice(const std::u16string& text) {
+  const std::size_t reason = text.rfind(u"\r\n\r\n");
+  const std::size_t end = reason == std::u16string::npos ? reason : text.find(u". ", reason);
+  return end == std::u16string::npos ? text : text.substr(0, end + 1);
+}
+
 // The user: types the given answer into the input box, answers every question with the given
 // button, and remembers what was shown.
 class ScriptedUser : public DialogAnswers {
@@ -305,7 +312,7 @@ TEST_F(WholeRun, TheDictionaryIsNeverItsOwnOutput) {
     ASSERT_EQ(user.messages.size(), 2u) << row.what;
     EXPECT_EQ(user.messages[1].style, 0x10u);
     EXPECT_EQ(user.messages[1].text, u"The word list cannot be written:\r\n" + str(widePath(outputFile())) +
-                                         u"\r\n\r\nIt would replace the dictionary.")
+                                         u"\r\n\r\nIt would replace the dictionary. Copy or rename the dictionary, and use that.")
         << row.what;
     EXPECT_EQ(readWholeFile(row.dictionary), list) << row.what;
     EXPECT_EQ(readWholeFile(outputFile()), list) << row.what;
@@ -344,7 +351,7 @@ TEST_F(WholeRun, ATagThatIsNoFileNameEndsTheRunBeforeAnythingIsDeleted) {
     EXPECT_EQ(user.messages[1].style, 0x10u) << shown;
     const std::u16string text = user.messages[1].text;
     EXPECT_EQ(text.rfind(u"The word list cannot be written:\r\n", 0), 0u) << shown;
-    EXPECT_EQ(text.substr(text.rfind(u"\r\n") + 2), u"The system does not accept this name.") << shown;
+    EXPECT_EQ(withoutAdvice(text).substr(text.rfind(u"\r\n") + 2), u"The system does not accept this name.") << shown;
     EXPECT_EQ(system.callsOf(FaultySystem::kFindFirst) + system.callsOf(FaultySystem::kDelete), 0) << shown;
     EXPECT_TRUE(system.commandLines.empty()) << shown;
     for (const char* name : others) EXPECT_EQ(readWholeFile(outputFile(name)), "another list") << shown;
@@ -435,7 +442,7 @@ TEST_F(WholeRun, ADictionaryThatCannotBeReadEndsTheRunWithAMessage) {
     ASSERT_EQ(user.messages.size(), 1u) << row.what;
     EXPECT_EQ(user.messages[0].style, 0x10u) << row.what;
     EXPECT_EQ(user.messages[0].title, u"N letter words");
-    EXPECT_EQ(user.messages[0].text,
+    EXPECT_EQ(withoutAdvice(user.messages[0].text),
               u"The dictionary cannot be read:\r\n" + str(widePath(row.dictionary)) + u"\r\n\r\n" + row.reason)
         << row.what;
     EXPECT_FALSE(fs::exists(outputFile())) << row.what;
@@ -485,7 +492,7 @@ TEST_F(WholeRun, AWordListThatCannotBeWrittenEndsTheRunWithAMessage) {
     EXPECT_EQ(run(), 1) << row.what;
     ASSERT_EQ(user.messages.size(), 2u) << row.what;
     EXPECT_EQ(user.messages[1].style, 0x10u) << row.what;
-    EXPECT_EQ(user.messages[1].text,
+    EXPECT_EQ(withoutAdvice(user.messages[1].text),
               u"The word list cannot be written:\r\n" + str(widePath(outputFile())) + u"\r\n\r\n" + row.reason)
         << row.what;
     EXPECT_TRUE(system.commandLines.empty()) << row.what << ": no editor";
@@ -517,7 +524,7 @@ TEST_F(WholeRun, AnEarlierOutputThatCannotBeReplacedStaysAsItWas) {
     }
     EXPECT_EQ(run(), 1) << row.what;
     ASSERT_EQ(user.messages.size(), 2u) << row.what;
-    EXPECT_EQ(user.messages[1].text,
+    EXPECT_EQ(withoutAdvice(user.messages[1].text),
               u"The word list cannot be written:\r\n" + str(widePath(output)) + u"\r\n\r\n" + row.reason)
         << row.what;
     EXPECT_TRUE(system.commandLines.empty()) << row.what;
@@ -533,7 +540,8 @@ TEST_F(WholeRun, AProgramFolderThatIsGoneIsNamedInTheMessage) {
   ASSERT_EQ(user.messages.size(), 2u);
   EXPECT_EQ(user.messages[1].text, u"The word list cannot be written:\r\n" +
                                        str(widePath(folder / "gone" / "3_letter_wordsX19.txt")) +
-                                       u"\r\n\r\nA folder on its path does not exist.");
+                                       u"\r\n\r\nA folder on its path does not exist. Put nletter in a "
+                                       u"folder of your own that you may write to.");
   EXPECT_FALSE(fs::exists(folder / "gone"));
 }
 

@@ -60,12 +60,53 @@ WideText failureReason(const Failure& failure, bool isFolder) {
   }
 }
 
-WideText unreadDictionaryMessage(const WideText& fullPath, const WideText& reason) {
-  return joined({said(u"The dictionary cannot be read:\r\n"), fullPath, said(u"\r\n\r\n"), reason});
+WideText failureAdvice(const Failure& failure, bool isFolder, FailedFile file) {
+  const bool dictionary = file == FailedFile::dictionary;
+  // Where the program may not write, a folder of the user's own is the way out.
+  const std::u16string_view ownFolder = u"Put nletter in a folder of your own that you may write to.";
+  switch (systemCodeOf(failure)) {
+    case platform::kErrorFileNotFound:
+    case platform::kErrorPathNotFound:
+      return said(dictionary ? u"Check the dictionary's name and folder." : ownFolder);
+    case platform::kErrorAccessDenied:
+      if (isFolder) {
+        return said(dictionary ? u"Drop the dictionary file itself, not its folder."
+                               : u"Rename or move the folder that has the list's name.");
+      }
+      return said(dictionary ? u"Copy the dictionary to a folder of your own and use the copy."
+                             : u"Put nletter in a folder of your own that you may write to, or remove the "
+                               u"read-only mark from the earlier list.");
+    case platform::kErrorSharingViolation:
+    case platform::kErrorLockViolation:
+      return said(dictionary ? u"Close the program that has it open and try again."
+                             : u"Close the earlier list in the editor and try again.");
+    case platform::kErrorNotEnoughMemory:
+    case platform::kErrorOutOfMemory: return said(u"Use a smaller dictionary or close other programs.");
+    case platform::kErrorDiskFull:
+    case platform::kErrorHandleDiskFull: return said(u"Make room on the disk and try again.");
+    case platform::kErrorInvalidName:
+    case platform::kErrorBadPathname:
+    case platform::kErrorFilenameTooLong:
+      // The list's name is made from the dictionary's: renaming the dictionary is the cure.
+      return said(dictionary ? u"Check the dictionary's name and folder."
+                             : u"Rename the dictionary so that its name ends with letters or digits, "
+                               u"such as words-en1.txt.");
+    case platform::kErrorWriteProtect: return said(ownFolder);
+    case platform::kErrorHandleEof: return said(u"Try again once it is complete, or use a copy.");
+    default:
+      return said(dictionary ? u"Try again, or copy the dictionary to a folder of your own and use the copy."
+                             : u"Try again, or put nletter in a folder of your own that you may write to.");
+  }
 }
 
-WideText unwrittenListMessage(const WideText& fullPath, const WideText& reason) {
-  return joined({said(u"The word list cannot be written:\r\n"), fullPath, said(u"\r\n\r\n"), reason});
+WideText unreadDictionaryMessage(const WideText& fullPath, const Failure& failure, bool isFolder) {
+  return joined({said(u"The dictionary cannot be read:\r\n"), fullPath, said(u"\r\n\r\n"),
+                 failureReason(failure, isFolder), said(u" "), failureAdvice(failure, isFolder, FailedFile::dictionary)});
+}
+
+WideText unwrittenListMessage(const WideText& fullPath, const Failure& failure, bool isFolder) {
+  return joined({said(u"The word list cannot be written:\r\n"), fullPath, said(u"\r\n\r\n"),
+                 failureReason(failure, isFolder), said(u" "), failureAdvice(failure, isFolder, FailedFile::list)});
 }
 
 WideText unfitWordsMessage(const WideText& dictionaryFullPath) {
@@ -74,10 +115,13 @@ WideText unfitWordsMessage(const WideText& dictionaryFullPath) {
 }
 
 WideText listIsDictionaryMessage(const WideText& fullPath) {
-  return unwrittenListMessage(fullPath, said(u"It would replace the dictionary."));
+  return joined({said(u"The word list cannot be written:\r\n"), fullPath,
+                 said(u"\r\n\r\nIt would replace the dictionary. Copy or rename the dictionary, and use that.")});
 }
 
+WideText listWrittenNote(const WideText& fullPath) { return joined({said(u"The word list is in\r\n"), fullPath}); }
+
 WideText missingEditorMessage(const WideText& fullPath) {
-  return joined({said(u"The word list is in\r\n"), fullPath, said(u"\r\n\r\nSciTE could not be started. "),
+  return joined({listWrittenNote(fullPath), said(u"\r\n\r\nSciTE could not be started. "),
                  said(editorAdvice())});
 }

@@ -14,15 +14,24 @@
 // is told as what it is.
 WideText failureReason(const Failure& failure, bool isFolder);
 
-// "The dictionary cannot be read:", the dictionary's full path, a blank line, the reason.
-WideText unreadDictionaryMessage(const WideText& fullPath, const WideText& reason);
-// "The word list cannot be written:", its full path, a blank line, the reason.
-WideText unwrittenListMessage(const WideText& fullPath, const WideText& reason);
+// The two files a run works on; what a user can do about a failure depends on which failed.
+enum class FailedFile { dictionary, list };
+
+// What the user can do about the failure, in one sentence that follows the reason.
+WideText failureAdvice(const Failure& failure, bool isFolder, FailedFile file);
+
+// "The dictionary cannot be read:", the dictionary's full path, a blank line, the reason and
+// what to do.
+WideText unreadDictionaryMessage(const WideText& fullPath, const Failure& failure, bool isFolder);
+// "The word list cannot be written:", its full path, a blank line, the reason and what to do.
+WideText unwrittenListMessage(const WideText& fullPath, const Failure& failure, bool isFolder);
 // "The words of this length do not fit in memory:", the dictionary's full path, a blank line,
 // and what to do about it.
 WideText unfitWordsMessage(const WideText& dictionaryFullPath);
 // The word list cannot be written, with its full path, because it is the dictionary itself.
 WideText listIsDictionaryMessage(const WideText& fullPath);
+// "The word list is in" and its full path, for a terminal, where the editor cannot show it.
+WideText listWrittenNote(const WideText& fullPath);
 // Where the word list is, and that the editor could not be started, with advice.
 WideText missingEditorMessage(const WideText& fullPath);
 

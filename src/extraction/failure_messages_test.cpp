@@ -39,17 +39,55 @@ TEST(FailureReason, EachSystemCodeInPlainWords) {
   }
 }
 
+// Every failure ends with what the user can do about it, and what that is depends on which file
+// failed: a dictionary is copied or closed elsewhere, a list's folder or name is changed.
+TEST(FailureAdvice, FollowsTheReasonForEachFile) {
+  const std::u16string checkName = u"Check the dictionary's name and folder.";
+  const std::u16string ownFolder = u"Put nletter in a folder of your own that you may write to.";
+  const std::u16string lessMemory = u"Use a smaller dictionary or close other programs.";
+  const struct {
+    Failure failure;
+    bool isFolder;
+    std::u16string dictionary, list;
+  } rows[] = {
+      {{53, platform::kErrorFileNotFound}, false, checkName, ownFolder},
+      {{76, platform::kErrorPathNotFound}, false, checkName, ownFolder},
+      {{70, platform::kErrorAccessDenied}, true, u"Drop the dictionary file itself, not its folder.",
+       u"Rename or move the folder that has the list's name."},
+      {{70, platform::kErrorAccessDenied}, false, u"Copy the dictionary to a folder of your own and use the copy.",
+       ownFolder.substr(0, ownFolder.size() - 1) + u", or remove the read-only mark from the earlier list."},
+      {{70, platform::kErrorSharingViolation}, false, u"Close the program that has it open and try again.",
+       u"Close the earlier list in the editor and try again."},
+      {{7, platform::kErrorNotEnoughMemory}, false, lessMemory, lessMemory},
+      {{kErrorOutOfMemory, 0}, false, lessMemory, lessMemory},
+      {{61, platform::kErrorDiskFull}, false, u"Make room on the disk and try again.",
+       u"Make room on the disk and try again."},
+      {{kErrorBadFileName, 0}, false, checkName,
+       u"Rename the dictionary so that its name ends with letters or digits, such as words-en1.txt."},
+      {{70, platform::kErrorWriteProtect}, false, ownFolder, ownFolder},
+      {{51, platform::kErrorHandleEof}, false, u"Try again once it is complete, or use a copy.",
+       u"Try again once it is complete, or use a copy."},
+      {{75, 1117}, false, u"Try again, or copy the dictionary to a folder of your own and use the copy.",
+       u"Try again, or put nletter in a folder of your own that you may write to."},
+  };
+  const WideText path = W(u"C:\\Words\\LEX19.txt");
+  for (const auto& row : rows) {
+    const std::u16string reason = str(failureReason(row.failure, row.isFolder));
+    EXPECT_EQ(str(unreadDictionaryMessage(path, row.failure, row.isFolder)),
+              u"The dictionary cannot be read:\r\nC:\\Words\\LEX19.txt\r\n\r\n" + reason + u" " + row.dictionary)
+        << row.failure.systemCode;
+    EXPECT_EQ(str(unwrittenListMessage(path, row.failure, row.isFolder)),
+              u"The word list cannot be written:\r\nC:\\Words\\LEX19.txt\r\n\r\n" + reason + u" " + row.list)
+        << row.failure.systemCode;
+  }
+}
+
 TEST(FailureMessages, NameTheFullPathOnALineOfItsOwn) {
   const WideText path = W(u"C:\\Words\\LEX19.txt");
-  const WideText reason = W(u"There is no such file.");
-  EXPECT_EQ(str(unreadDictionaryMessage(path, reason)),
-            u"The dictionary cannot be read:\r\nC:\\Words\\LEX19.txt\r\n\r\nThere is no such file.");
-  EXPECT_EQ(str(unwrittenListMessage(path, reason)),
-            u"The word list cannot be written:\r\nC:\\Words\\LEX19.txt\r\n\r\nThere is no such file.");
   EXPECT_EQ(str(unfitWordsMessage(path)), u"The words of this length do not fit in memory:\r\nC:\\Words\\LEX19.txt\r\n\r\n"
                                           u"Use a smaller dictionary or close other programs.");
-  EXPECT_EQ(str(listIsDictionaryMessage(path)),
-            u"The word list cannot be written:\r\nC:\\Words\\LEX19.txt\r\n\r\nIt would replace the dictionary.");
+  EXPECT_EQ(str(listIsDictionaryMessage(path)), u"The word list cannot be written:\r\nC:\\Words\\LEX19.txt\r\n\r\n"
+                                                u"It would replace the dictionary. Copy or rename the dictionary, and use that.");
   EXPECT_EQ(str(missingEditorMessage(path)), u"The word list is in\r\nC:\\Words\\LEX19.txt\r\n\r\nSciTE could not be started. " +
                                                  std::u16string(editorAdvice()));
   const std::u16string advice(editorAdvice());

@@ -10,6 +10,7 @@ import os
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -53,13 +54,46 @@ def start_xvfb(size="1280x800", detach=False):
     return process, name
 
 
+def root_property(name, atom):
+    """What xprop says of a property of the display's root window."""
+    return subprocess.run(["xprop", "-root", atom], env=dict(os.environ, DISPLAY=name), capture_output=True,
+                          text=True, timeout=30).stdout
+
+
+def start_window_manager(name):
+    """Starts openbox on the display with its own default settings (none of the machine's user)
+    and returns its process once it manages the display."""
+    settings = tempfile.mkdtemp(prefix="openbox-")
+    env = dict(os.environ, DISPLAY=name, XDG_CONFIG_HOME=settings, XDG_CACHE_HOME=settings, XDG_DATA_HOME=settings)
+    process = subprocess.Popen(["openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"], env=env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    until(lambda: "window id" in root_property(name, "_NET_SUPPORTING_WM_CHECK"), 20, f"openbox manages {name}")
+    return process
+
+
 class Display:
     """The boxes titled "N letter words" on one X display."""
 
-    def __init__(self, name, artifacts=None):
+    def __init__(self, name, artifacts=None, window_manager=None):
         self.name = name
         self.artifacts = Path(artifacts) if artifacts else None
         self.env = dict(os.environ, DISPLAY=name)
+        self.window_manager = window_manager  # its process, when one manages the display
+
+    def property(self, window, atom):
+        """What xprop says of one property of a window."""
+        return subprocess.run(["xprop", "-id", window, atom], env=self.env, capture_output=True, text=True,
+                              timeout=30).stdout
+
+    def frame_position(self, window):
+        """Where the window's frame is ("x,y"): the window itself where no window manager frames
+        it. A window placed at (x, y) has its frame there, title bar and all, as on Windows."""
+        x, y = (int(n) for n in self.position(window).split(","))
+        extents = self.property(window, "_NET_FRAME_EXTENTS")
+        if "=" in extents:
+            left, _, top, _ = (int(n) for n in extents.split("=")[1].split(","))
+            x, y = x - left, y - top
+        return f"{x},{y}"
 
     def xdotool(self, *args, check=False):
         result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=30)
