@@ -115,6 +115,13 @@ if(NLETTER_TESTS AND NOT WIN32)
     nletter_suite(gui.boxes test_gui.py LABELS gui FIXTURES ${prefix}display LOCKS ${prefix}display)
     # Displays of its own, of two sizes and scales.
     nletter_suite(gui.scale test_gui_scale.py LABELS gui)
+    # The same again on displays a window manager (openbox) manages, as on a desktop.
+    nletter_suite(gui.boxes.managed test_gui.py LABELS gui ARGS --window-manager=openbox)
+    nletter_suite(gui.scale.managed test_gui_scale.py LABELS gui ARGS --window-manager=openbox)
+    nletter_suite(gui.window_manager test_window_manager.py LABELS gui)
+    # Read and answered through the accessibility bus, as by a screen reader.
+    nletter_suite(gui.accessibility test_accessibility.py LABELS gui FIXTURES ${prefix}display
+      LOCKS ${prefix}display)
     # The packages, made from the release builds (scripts/package.sh), installed for a scratch
     # user and read back.
     add_test(NAME ${prefix}package.make COMMAND ${CMAKE_SOURCE_DIR}/scripts/package.sh

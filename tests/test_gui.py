@@ -3,6 +3,10 @@ program itself, answered with real key presses, and photographed into the artifa
 (linux-*.png) for a person to look at."""
 
 
+import contextlib
+import re
+import subprocess
+
 import pytest
 
 from harness.display import until
@@ -63,7 +67,52 @@ def test_input_box(display, driver, name, actions, answer):
 def test_input_box_placed_where_asked(display, driver, start):
     start([driver, "ask", "100", "50"], display.env)
     box = until(display.boxes, 20, "the input box on the screen")[0]
-    assert display.position(box) == "100,50"
+    until(lambda: display.frame_position(box) == "100,50", 10, "the box at 100,50")
+
+
+@contextlib.contextmanager
+def shown(*commands, env):
+    """Boxes of dialog drivers shown side by side; any still running is stopped at the end."""
+    processes = []
+    try:
+        for command in commands:
+            processes.append(subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stdin=subprocess.DEVNULL))
+        yield processes
+    finally:
+        for process in processes:
+            if process.poll() is None:
+                process.kill()
+            process.communicate()
+
+
+def test_two_boxes_at_once_are_answered_each_on_its_own(display, driver):
+    # Two players' runs on one screen: each box takes its own keys and gives its own answer.
+    display.no_boxes()
+    with shown([driver, "ask"], env=display.env) as (first,):
+        one = display.box()
+        with shown([driver, "message", YES_NO_QUESTION, QUESTION], env=display.env) as (second,):
+            display.press(display.box(one), "n")
+            assert second.communicate(timeout=20)[0] == f"answer=<{IDNO}>\n".encode()
+        assert first.poll() is None, "the input box is still asking"
+        display.focus(one)
+        display.act("type 8")
+        display.press(one, "Return")
+        assert first.communicate(timeout=20)[0] == b"answer=<8>\n"
+
+
+def _icon_sizes(display, window):
+    return set(re.findall(r"Icon \((\d+) x \d+\)", display.property(window, "_NET_WM_ICON")))
+
+
+def test_every_box_carries_the_programs_icon_and_class(display, driver):
+    """Docks and window lists show the program's own icon and match its class against the
+    launcher's StartupWMClass."""
+    display.no_boxes()
+    with shown([driver, "ask"], [driver, "message", OK_INFORMATION, HINT], env=display.env):
+        boxes = until(lambda: len(display.boxes()) == 2 and display.boxes(), 20, "both boxes on the screen")
+        for box in boxes:
+            assert {"16", "32", "48"} <= _icon_sizes(display, box)
+            assert display.property(box, "WM_CLASS").split("=")[1].strip() == '"nletter", "nletter"'
 
 
 # --- Message boxes --------------------------------------------------------------------------------

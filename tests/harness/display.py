@@ -7,6 +7,7 @@ STATE_FOLDER` ends it.
 """
 
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -88,7 +89,10 @@ class Display:
     def frame_position(self, window):
         """Where the window's frame is ("x,y"): the window itself where no window manager frames
         it. A window placed at (x, y) has its frame there, title bar and all, as on Windows."""
-        x, y = (int(n) for n in self.position(window).split(","))
+        # xwininfo, not xdotool: xdotool counts a frame's offset twice.
+        info = subprocess.run(["xwininfo", "-id", window], env=self.env, capture_output=True, text=True,
+                              timeout=30).stdout
+        x, y = (int(re.search(rf"Absolute upper-left {axis}:\s+(-?\d+)", info).group(1)) for axis in "XY")
         extents = self.property(window, "_NET_FRAME_EXTENTS")
         if "=" in extents:
             left, _, top, _ = (int(n) for n in extents.split("=")[1].split(","))
