@@ -105,6 +105,7 @@ package_linux() {
   install -m 0644 packaging/linux/nletter.desktop "$stage/nletter.desktop"
   install -m 0644 assets/icon/nletter.svg assets/icon/nletter-*.png "$stage/icons/"
   sed "s/@VERSION@/$version/g" packaging/linux/README.txt >"$stage/README.txt"
+  install -m 0644 examples/words.txt "$stage/words.txt"
   cp LICENSE "$stage/LICENSE.txt"
   notices linux >"$stage/THIRD-PARTY-NOTICES.txt"
   rm -f dist/nletter-*-linux-x86_64.tar.gz  # an older version's
@@ -127,6 +128,8 @@ package_windows() {  # package_windows ARCH BUILD_FOLDER PRESET TOOLCHAIN
   cp "$built/nletter.exe" "$stage/nletter.exe"
   sed "s/@VERSION@/$version/g" packaging/windows/README.txt | crlf >"$stage/README.txt"
   crlf <LICENSE >"$stage/LICENSE.txt"
+  # The sample dictionary keeps its line feeds: a CR before each would count as a letter.
+  cp examples/words.txt "$stage/words.txt"
   notices windows | crlf >"$stage/THIRD-PARTY-NOTICES.txt"
   rm -f dist/nletter-*-windows-"$arch".zip  # an older version's
   (cd "$work/stage" &&

@@ -45,7 +45,8 @@ def stage(build, folder):
     linux = SOURCES / "packaging" / "linux"
     for source, name, mode in ((build / "nletter", "nletter", 0o755), (linux / "install.sh", "install.sh", 0o755),
                                (linux / "nletter.desktop", "nletter.desktop", 0o644),
-                               (SOURCES / "LICENSE", "LICENSE.txt", 0o644)):
+                               (SOURCES / "LICENSE", "LICENSE.txt", 0o644),
+                               (SOURCES / "examples" / "words.txt", "words.txt", 0o644)):
         shutil.copyfile(source, unpacked / name)
         (unpacked / name).chmod(mode)
     readme = (linux / "README.txt").read_text().replace("@VERSION@", version)
@@ -224,3 +225,21 @@ def test_an_exported_cdpath_changes_nothing(user):
     assert code == 0, said
     assert (user.app / "nletter").exists()
     assert f'Exec="{user.app}/nletter" %f' in user.launcher.read_text()
+
+
+def test_without_gtk_nothing_is_installed_and_the_user_told_how_to_get_it(user):
+    # A system without GTK 3, as the dynamic loader would report it (GTK cannot be taken off
+    # this machine for the test: ldd is made to say so).
+    tools = user.root / "tools"
+    tools.mkdir()
+    ldd = tools / "ldd"
+    ldd.write_text("#!/bin/sh\necho '\tlibgtk-3.so.0 => not found'\necho '\tlibc.so.6 => /lib/libc.so.6'\n")
+    ldd.chmod(0o755)
+    status, said = user.install(PATH=f"{tools}:/usr/bin:/bin")
+    assert status == 1, said
+    assert "nletter needs GTK 3 for its windows, and this system lacks: libgtk-3.so.0" in said
+    assert "sudo apt install libgtk-3-0" in said and "Nothing was installed." in said
+    assert user.left() == ["Desktop"], "nothing made or changed"
+    # With GTK there, the same archive installs.
+    status, said = user.install()
+    assert status == 0, said

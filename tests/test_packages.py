@@ -80,7 +80,7 @@ def archive(tmp_path_factory):
 
 
 @pytest.mark.parametrize("name", ["nletter", "install.sh", "nletter.desktop", "README.txt", "LICENSE.txt",
-                                  "THIRD-PARTY-NOTICES.txt", "icons/nletter.svg"])
+                                  "THIRD-PARTY-NOTICES.txt", "words.txt", "icons/nletter.svg"])
 def test_the_linux_archive_holds(archive, name):
     assert (archive[0] / name).is_file()
 
@@ -92,6 +92,15 @@ def test_the_linux_archive_texts(archive):
     assert "GCC RUNTIME LIBRARY EXCEPTION" in (unpacked / "THIRD-PARTY-NOTICES.txt").read_text(), \
         "the notice of what is linked in"
     assert f"nletter {version} " in (unpacked / "README.txt").read_text(), "the version in the text"
+    assert_sample_dictionary(unpacked)
+
+
+def assert_sample_dictionary(folder):
+    """The sample dictionary to try first: the sources' own, line feeds kept, named in the
+    README with the list it gives."""
+    assert (folder / "words.txt").read_bytes() == (SOURCES / "examples" / "words.txt").read_bytes()
+    readme = (folder / "README.txt").read_text()
+    assert "words.txt" in readme and "5_letter_wordsrds.txt" in readme
 
 
 # --- Linux: install for a user ------------------------------------------------------------------------
@@ -157,6 +166,11 @@ def test_install_for_a_user(installed):
     assert listed.returncode == 0, listed.stdout.decode(errors="replace")
     assert (user.app / "3_letter_wordsX19.txt").read_bytes() == LIST_OF_3, \
         "the list written beside the program, not the link"
+    # The sample, as the README and the installer tell the user to try it.
+    assert f'nletter "{user.app}/words.txt"' in result.stdout.decode()
+    sample = user.run(user.home / ".local" / "bin" / "nletter", user.app / "words.txt", answers=b"5\ny\n")
+    assert sample.returncode == 0 and b"96 5-letter words found !" in sample.stdout
+    assert f"The word list is in\n{user.app}/5_letter_wordsrds.txt" in sample.stdout.decode()
 
 
 @pytest.mark.parametrize("size", ICON_SIZES)
@@ -237,6 +251,7 @@ def test_the_windows_zip_texts(windows_zip):
     notices = (folder / "THIRD-PARTY-NOTICES.txt").read_text()
     assert "mingw-w64" in notices, "the MinGW-w64 runtime in the notices"
     assert "GCC RUNTIME LIBRARY EXCEPTION" in notices, "the GCC runtime exception in the notices"
+    assert_sample_dictionary(folder)
 
 
 def test_the_windows_program(windows_zip, archive):

@@ -42,6 +42,16 @@ def test_the_main_road_writes_the_list_and_waits_for_the_editor(app):
     assert bytes_of(output) == LIST_OF_3
 
 
+def test_a_display_that_does_not_open_leaves_the_questions_to_the_terminal(app):
+    # A desktop session gone, or a display named that has no server: the same questions here.
+    run = app.run(app.dictionary, answers="3\ny\n", DISPLAY=":4095")
+    output = app.output("3_letter_wordsX19.txt")
+    assert run.status == 0, run.out
+    assert "List words of which length ? [3]" in run.out
+    assert bytes_of(output) == LIST_OF_3
+    assert run.out.endswith(f"The word list is in\n{output}\n"), run.out
+
+
 @pytest.mark.parametrize("answers", ["3\nn\n", "", "abc\n", "0\n", "0.4\n", "-0.5\n", "&H100000000\n"],
                          ids=["no", "no answer", "not a number", "zero", "0.4", "-0.5", "too large"])
 def test_endings_before_anything_is_written(app, answers):

@@ -42,6 +42,7 @@ def test_the_close_box_gives_the_safe_answer(managed, dialog_driver, command, an
         box = managed.box()
         actions = allowed_actions(managed, box)
         assert "_NET_WM_ACTION_MAXIMIZE" not in actions, "a fixed-size box is not maximised"
+        assert "_NET_WM_ACTION_RESIZE" not in actions
         assert "_NET_WM_ACTION_CLOSE" in actions
         managed.press(box, "alt+F4")
         assert process.communicate(timeout=20)[0].decode() == answer + "\n"
@@ -53,7 +54,7 @@ def test_the_close_box_gives_the_safe_answer(managed, dialog_driver, command, an
 
 def test_a_box_without_a_safe_answer_stays_until_answered(managed, dialog_driver, start):
     # Abort, Retry, Ignore: none of them is safe to guess, so the box must be answered. (It asks
-    # for no close box; openbox reads that request in a form GTK does not use, and offers one.)
+    # for no close box; openbox does not read that request in the form GTK makes it.)
     process = start([dialog_driver, "message", "0x2", "Stuck"], managed.env)
     box = managed.box()
     managed.focus(box)

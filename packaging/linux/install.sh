@@ -51,7 +51,7 @@ icons=$data/icons/hicolor
 # The folders this script made, so that an uninstall removes them again when they are empty.
 made=$app/.made-folders
 icon_sizes="16 22 24 32 48 64 128 256"
-program_files="nletter install.sh nletter.desktop README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt"
+program_files="nletter install.sh nletter.desktop README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt words.txt"
 icon_files="icons/nletter.svg"
 for size in $icon_sizes; do icon_files="$icon_files icons/nletter-$size.png"; done
 
@@ -124,10 +124,29 @@ refresh_caches() {
   return 0
 }
 
+# The libraries the program needs and this system lacks (GTK 3 draws its windows), one line
+# each; nothing where ldd cannot tell.
+missing_libraries() {
+  command -v ldd >/dev/null 2>&1 || return 0
+  ldd "$1" 2>/dev/null | sed -n 's/^[[:space:]]*\([^ ]*\) => not found.*/\1/p'
+}
+
 install_all() {
   for f in $program_files $icon_files; do
     [ -f "$here/$f" ] || { say "$here/$f is missing: unpack the whole archive and run install.sh from it." >&2; exit 1; }
   done
+  # A program that cannot start is not installed: the user is told what to get first.
+  lacking=$(missing_libraries "$here/nletter")
+  if [ -n "$lacking" ]; then
+    say "nletter needs GTK 3 for its windows, and this system lacks: $(printf '%s' "$lacking" | tr '\n' ' ')" >&2
+    say "Install GTK 3 with your package manager, then run install.sh again:" >&2
+    say "  sudo apt install libgtk-3-0     (Debian, Ubuntu, Mint)" >&2
+    say "  sudo dnf install gtk3           (Fedora)" >&2
+    say "  sudo zypper install libgtk-3-0  (openSUSE)" >&2
+    say "  sudo pacman -S gtk3             (Arch)" >&2
+    say "Nothing was installed." >&2
+    exit 1
+  fi
   make_folder "$app"
   if [ "$(real_folder "$here")" != "$(real_folder "$app")" ]; then
     mkdir -p "$app/icons"
@@ -191,12 +210,7 @@ install_all() {
     say "Note: the word lists open in the SciTE editor, which is not installed:"
     say "  sudo apt install scite     (Debian, Ubuntu; other systems have a scite package too)"
   fi
-  if command -v ldd >/dev/null 2>&1; then
-    missing_libraries=$(ldd "$app/nletter" 2>/dev/null | sed -n 's/^[[:space:]]*\([^ ]*\) => not found.*/\1/p' | tr '\n' ' ')
-    if [ -n "$missing_libraries" ]; then
-      say "Note: nletter needs these X libraries, which this system lacks: $missing_libraries"
-    fi
-  fi
+  say "Try it on the sample dictionary: nletter \"$app/words.txt\""
 }
 
 uninstall_all() {

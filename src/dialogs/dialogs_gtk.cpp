@@ -104,8 +104,8 @@ bool openDisplay() {
   return true;
 }
 
-// A fixed-size box of the program's: no owner, no maximise button (a window that cannot be
-// resized gets none), above the desktop as a dialog.
+// A fixed-size box of the program's: no owner, above the desktop as a dialog. A window that
+// cannot be resized is offered no maximising by the window manager.
 GtkWidget* newBox(const std::string& title, AtkRole role) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), title.c_str());
