@@ -48,7 +48,8 @@ void useWindowIcons() {
   for (const WindowIcon& icon : kWindowIcons) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
     if (!loader) break;
-    if (gdk_pixbuf_loader_write(loader, icon.png, icon.size, nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
+    const bool written = gdk_pixbuf_loader_write(loader, icon.png, icon.size, nullptr);
+    if (gdk_pixbuf_loader_close(loader, nullptr) && written) {
       if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) icons = g_list_append(icons, g_object_ref(pixbuf));
     }
     g_object_unref(loader);
@@ -88,6 +89,10 @@ bool openDisplay() {
   // Docks and task bars match the class against the launcher's StartupWMClass, and so show the
   // program's own name and icon.
   g_set_prgname("nletter");
+  // The program's texts are its own, and its code page follows the locale's variables: GTK is
+  // not to switch the C library to the user's locale under the rest of the run (number and
+  // case rules would change midway).
+  gtk_disable_setlocale();
   for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
     if (attempt) platform::sleepMilliseconds(100);
     opened = gtk_init_check(nullptr, nullptr) ? 1 : 0;
@@ -112,7 +117,6 @@ GtkWidget* newBox(const std::string& title, AtkRole role) {
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
   gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_window_set_modal(GTK_WINDOW(window), TRUE);
-  gtk_window_set_keep_above(GTK_WINDOW(window), FALSE);
   atk_object_set_role(gtk_widget_get_accessible(window), role);
   return window;
 }
