@@ -39,8 +39,7 @@ def _managed(name, window_manager, started):
 
 def _stop(processes):
     for process in reversed(processes):
-        process.terminate()
-        process.wait()
+        display_module.stop(process)
 
 
 @pytest.fixture(scope="session")

@@ -237,7 +237,8 @@ def test_without_gtk_nothing_is_installed_and_the_user_told_how_to_get_it(user):
     ldd.chmod(0o755)
     status, said = user.install(PATH=f"{tools}:/usr/bin:/bin")
     assert status == 1, said
-    assert "nletter needs GTK 3 for its windows, and this system lacks: libgtk-3.so.0" in said
+    assert "nletter cannot start here: this system lacks libgtk-3.so.0" in said
+    assert "These come with GTK 3" in said
     assert "sudo apt install libgtk-3-0" in said and "Nothing was installed." in said
     assert user.left() == ["Desktop"], "nothing made or changed"
     # With GTK there, the same archive installs.

@@ -7,7 +7,7 @@ import subprocess
 
 import pytest
 
-from harness.display import root_property, start_window_manager, until
+from harness.display import root_property, start_window_manager, stop, until
 from harness.program import LIST_OF_3, bytes_of
 
 QUESTION = "2 3-letter words found !\\nShuffle their index and dump to \"3_letter_wordsX19.txt\" ?"
@@ -19,8 +19,7 @@ def managed(new_display):
     display = new_display(managed=False)
     display.window_manager = start_window_manager(display.name)
     yield display
-    display.window_manager.terminate()
-    display.window_manager.wait()
+    stop(display.window_manager)
 
 
 def allowed_actions(display, box):

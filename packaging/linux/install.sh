@@ -138,8 +138,9 @@ install_all() {
   # A program that cannot start is not installed: the user is told what to get first.
   lacking=$(missing_libraries "$here/nletter")
   if [ -n "$lacking" ]; then
-    say "nletter needs GTK 3 for its windows, and this system lacks: $(printf '%s' "$lacking" | tr '\n' ' ')" >&2
-    say "Install GTK 3 with your package manager, then run install.sh again:" >&2
+    say "nletter cannot start here: this system lacks $(printf '%s' "$lacking" | tr '\n' ' ')" >&2
+    say "These come with GTK 3, which draws nletter's windows. Install it with your package" >&2
+    say "manager, then run install.sh again:" >&2
     say "  sudo apt install libgtk-3-0     (Debian, Ubuntu, Mint)" >&2
     say "  sudo dnf install gtk3           (Fedora)" >&2
     say "  sudo zypper install libgtk-3-0  (openSUSE)" >&2

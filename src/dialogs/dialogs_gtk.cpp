@@ -130,7 +130,7 @@ void placeBox(GtkWidget* window, std::int32_t x, std::int32_t y) {
   }
 }
 
-// The focus is given once the box is on the screen: a button given it before is passed over.
+// The focus is given once the box is shown: a button given it before is passed over.
 void waitForAnswer(GtkWidget* window, GtkWidget* focus, const bool& answered) {
   gtk_widget_show_all(window);
   if (focus) gtk_widget_grab_focus(focus);

@@ -8,6 +8,7 @@ STATE_FOLDER` ends it.
 
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -68,8 +69,20 @@ def start_window_manager(name):
     env = dict(os.environ, DISPLAY=name, XDG_CONFIG_HOME=settings, XDG_CACHE_HOME=settings, XDG_DATA_HOME=settings)
     process = subprocess.Popen(["openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"], env=env,
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    process.settings = settings
     until(lambda: "window id" in root_property(name, "_NET_SUPPORTING_WM_CHECK"), 20, f"openbox manages {name}")
     return process
+
+
+def stop(process):
+    """Ends a process the harness started (a display, a window manager) and removes the
+    settings folder it was given, if any."""
+    if process.poll() is None:
+        process.terminate()
+    process.wait()
+    settings = getattr(process, "settings", None)
+    if settings:
+        shutil.rmtree(settings, ignore_errors=True)
 
 
 class Display:
