@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "dictionary_generator.h"
-#include "extraction/word_selection.h"
+#include "extraction/selection/word_selection.h"
 
 namespace {
 

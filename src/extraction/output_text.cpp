@@ -4,10 +4,11 @@
 
 #include "command_line/program_location.h"
 #include "platform/platform.h"
-#include "extraction/side_by_side.h"
 #include "runtime/runtime_errors.h"
 #include "text/number_formatting.h"
 #include "text/random_numbers.h"
+#include "base/side_by_side.h"
+#include "base/tuning.h"
 #include "base/utf8.h"
 
 namespace {
@@ -34,7 +35,7 @@ void shuffleCells(std::uint64_t* cells, std::size_t count) {
   const std::int32_t last = static_cast<std::int32_t>(count - 1);
   // The draws do not depend on the words, so the partners of the next steps are known in
   // advance; fetching their records early hides the cache misses of the random accesses.
-  constexpr std::size_t kAhead = 32;
+  constexpr std::size_t kAhead = tuning::kShufflePrefetchAhead;
   std::size_t partners[kAhead];
   const std::size_t primed = count < kAhead ? count : kAhead;
   for (std::size_t k = 0; k < primed; ++k) {
@@ -96,9 +97,6 @@ WideText joinTexts(const WordList& words, const WideText& separator) {
 
 namespace {
 
-// Lists from this many words on are gathered in two halves at once.
-constexpr std::size_t kGatherInHalvesFrom = 1 << 16;
-
 // The bytes of words [from, to) in the output, each after a line feed but the very first word:
 // well-formed words as they stand, the others repaired. `limit` ends the room of this part.
 template <bool kCompact>
@@ -109,7 +107,7 @@ void gatherWords(const WordList& words, std::size_t from, std::size_t to, std::u
   const std::size_t dictionarySize = words.dictionary().size();
   // The shuffled words lie anywhere in the dictionary: fetch them well ahead of the copy, so
   // that many fetches are under way at once.
-  constexpr std::size_t kAhead = 32;
+  constexpr std::size_t kAhead = tuning::kGatherPrefetchAhead;
   for (std::size_t i = from; i < to; ++i) {
     if (i + kAhead < to) __builtin_prefetch(dictionary + Record::offset(cells, i + kAhead));
     if (i > 0) *out++ = '\n';
@@ -138,7 +136,7 @@ ByteText encodeWords(const WordList& words) {
   // A well-formed word comes back from decoding and encoding unchanged and is copied as it
   // stands; only a word that selection found ill-formed needs its repair. The measuring reads
   // the records alone, never the words. It also finds where the second half's words go.
-  const std::size_t half = count >= kGatherInHalvesFrom && twoThreadsPay() ? count / 2 : count;
+  const std::size_t half = count >= tuning::kGatherInHalvesFrom && twoThreadsPay() ? count / 2 : count;
   std::size_t total = count - 1;
   std::size_t halfAt = 0;
   for (std::size_t i = 0; i < count; ++i) {

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "extraction/word_selection.h"
+#include "extraction/selection/word_selection.h"
+#include "extraction/selection/word_selection_testing.h"
 #include "command_line/program_location.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/runtime_memory.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/tuning.h"
 #include "runtime/runtime_memory.h"
 
 namespace {
@@ -74,7 +75,7 @@ bool WordList::grow(std::size_t wanted) {
   if (reserved_) {
     // Committed in steps that double, so that a long list asks the system a few dozen times.
     if (wanted > reserved_ / wordBytes) return false;
-    constexpr std::size_t kFirstCommit = std::size_t{16} << 10;
+    constexpr std::size_t kFirstCommit = tuning::kListFirstCommit;
     std::size_t bytes = capacity_ * wordBytes * 2;
     if (bytes < wanted * wordBytes) bytes = wanted * wordBytes;
     if (bytes < kFirstCommit) bytes = kFirstCommit;

@@ -1,18 +1,19 @@
 // The selector that measures every line, with AVX-512 (byte compares straight into masks, the
 // words' cells made eight at a time). Its code is compiled for AVX-512BW, AVX-512VBMI2 and
 // BMI2 and runs only where the processor has them.
-#include "extraction/word_selection_parts.h"
+#include "extraction/selection/kernels.h"
 
 #if NLETTER_WIDE_SELECTORS
-#include "extraction/word_selection_units_headers.h"
 
-#pragma GCC target("avx512f,avx512bw,avx512vbmi2,bmi2,popcnt")
+NLETTER_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi2,bmi2,popcnt")
 
-#include "extraction/word_selection_units.h"
+#include "extraction/selection/unit_counting.h"
 
 // GCC 12's own definitions of the narrowing casts start from an undefined register and warn
 // about it where they are inlined.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace {
 
@@ -85,6 +86,8 @@ class Block512 {
 }  // namespace
 
 bool selectAvx512(const SelectionRange& range, WordList& words) { return selectByUnits<Block512>(range, words); }
+
+NLETTER_TARGET_END
 
 #else
 

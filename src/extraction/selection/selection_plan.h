@@ -1,22 +1,15 @@
-// The rule at the heart of nletter: every line after the first whose UTF-8 decoding is
-// exactly n UTF-16 code units long, in file order.
+// How a selection is made on this machine: which kernel, and whether in two parts at once.
+// Every plan gives exactly the words of the rule; plans differ in speed only.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
-#include "extraction/word_list.h"
 #include "text/text.h"
 
-// Lines are the pieces between line-feed bytes; a carriage return is content. The first line
-// is never examined; the piece after the last line feed, in data that does not end with one,
-// is examined like every other. The first word that finds no room ends the scan: 7 is recorded
-// once and the list comes back empty.
-WordList selectWords(const ByteText& dictionary, std::int32_t n);
-WordList selectWords(const ByteText&& dictionary, std::int32_t n) = delete;
+class WordList;
+struct SelectionRange;
 
-// The ways of making the same selection. Each gives exactly the words of the rule; they
-// differ in speed only, and the tests hold every one of them to the plain rule.
+// The kernels, from the slowest to the fastest.
 enum class Selector {
   plain,   // line by line, each line measured on its own
   sse2,    // 64 bytes at a time; ASCII lines of the length found from the line-feed masks
@@ -24,6 +17,9 @@ enum class Selector {
   avx512,  // the same with 512-bit registers, the words' records made eight at a time
 };
 inline constexpr Selector kEverySelector[] = {Selector::plain, Selector::sse2, Selector::avx2, Selector::avx512};
+
+// Its name, as the tests and the fuzz target report it.
+const char* selectorName(Selector selector);
 
 // Whether this build and this processor can run the selector (and run it fast).
 bool selectorRuns(Selector selector);
@@ -40,6 +36,5 @@ struct SelectionPlan {
 // The fastest plan for this machine and this dictionary.
 SelectionPlan plannedSelection(const ByteText& dictionary);
 
-// The selection made by the given plan.
-WordList selectWords(const ByteText& dictionary, std::int32_t n, const SelectionPlan& plan);
-WordList selectWords(const ByteText&& dictionary, std::int32_t n, const SelectionPlan& plan) = delete;
+// The words of the range by the selector's kernel (one the processor lacks must not be asked).
+bool selectRange(Selector selector, const SelectionRange& range, WordList& words);

@@ -17,13 +17,13 @@
 // line after a sequence broken by a line feed, where the continuation bytes it still asks for
 // would otherwise pass for its own.
 //
-// The including file turns its instruction set on with `#pragma GCC target` after including
-// word_selection_units_headers.h and before this file: what those headers define inline is then
-// compiled for every processor wherever the linker takes it from, and only what is defined here
-// and in the including file uses the newer instructions.
+// The including file includes kernels.h first and this file inside its target region
+// (target_region.h): what the headers define inline is then compiled for every processor,
+// wherever the linker takes it from, and only what is defined here and in the including file
+// uses the newer instructions.
 #pragma once
 
-#include "extraction/word_selection_units_headers.h"
+#include "extraction/selection/kernels.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ bool selectByUnits(const SelectionRange& range, WordList& words) {
   // are filled but not counted in the list yet. A block gives at most 32 words, which a block
   // writing them in eights may round up.
   constexpr std::size_t kRoomPerBlock = 48;
-  constexpr std::size_t kRoomAsked = std::size_t{1} << 12;
+  constexpr std::size_t kRoomAsked = tuning::kListRoomAsked;
   // (Nothing here is read through a reference in the loop: the cells written are 64-bit
   // numbers, which the compiler must assume could be any other 64-bit number in memory.)
   const bool compact = words.compact();
@@ -126,7 +126,7 @@ bool selectByUnits(const SelectionRange& range, WordList& words) {
     std::size_t blocksWithWords = 0;
     for (; at + 64 <= stop; at += 64) {
       // The processor's own prefetching falls behind a scan this quick when both threads run.
-      __builtin_prefetch(data + at + 1024);
+      __builtin_prefetch(data + at + tuning::kScanPrefetchAhead);
       const Block block(data + at);
       const std::uint64_t feeds = block.feeds();
       const std::uint64_t high = block.high();
@@ -221,7 +221,7 @@ bool selectByUnits(const SelectionRange& range, WordList& words) {
 
   // The way of scanning is chosen afresh every kStretch bytes from how many blocks gave
   // words in the stretch before.
-  constexpr std::size_t kStretch = std::size_t{64} << 10;
+  constexpr std::size_t kStretch = tuning::kScanStretch;
   bool dense = false;
   while (complete && at + 64 <= blocksEnd) {
     const std::size_t stop = blocksEnd - at > kStretch ? at + kStretch : blocksEnd;

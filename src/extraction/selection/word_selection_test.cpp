@@ -1,4 +1,6 @@
-#include "extraction/word_selection.h"
+#include "extraction/selection/word_selection.h"
+
+#include "extraction/selection/word_selection_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -174,16 +176,6 @@ std::vector<Found> expected(const std::string& bytes, int n) {
   return out;
 }
 
-const char* nameOf(Selector selector) {
-  switch (selector) {
-    case Selector::plain: return "plain";
-    case Selector::sse2: return "sse2";
-    case Selector::avx2: return "avx2";
-    case Selector::avx512: return "avx512";
-  }
-  return "?";
-}
-
 // One selector, alone and with the lines cut in two at `splits`, with records of one cell and
 // (`wideToo`) of two.
 void expectSelectorAgrees(Selector selector, const std::string& bytes, const std::vector<int>& lengths,
@@ -224,14 +216,14 @@ const std::vector<int> kLengths = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15, 16,
 class EverySelector : public testing::TestWithParam<Selector> {
  protected:
   void SetUp() override {
-    if (!selectorRuns(GetParam())) GTEST_SKIP() << nameOf(GetParam()) << " does not run on this processor or build";
+    if (!selectorRuns(GetParam())) GTEST_SKIP() << selectorName(GetParam()) << " does not run on this processor or build";
   }
 };
 
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(SelectWords, EverySelector, testing::ValuesIn(kEverySelector),
-                         [](const testing::TestParamInfo<Selector>& info) { return std::string(nameOf(info.param)); });
+                         [](const testing::TestParamInfo<Selector>& info) { return std::string(selectorName(info.param)); });
 
 TEST_P(EverySelector, AgreesWithThePlainRuleOnRandomLines) {
   // Lines of every length up to beyond a block, ASCII and not, some ill-formed, so that lines
