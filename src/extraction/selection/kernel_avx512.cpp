@@ -40,7 +40,7 @@ class Block512 {
     const auto cells = [&](__m128i endBytes, __m128i startBytes, __mmask8 before) {
       const __m512i start = _mm512_mask_mov_epi64(_mm512_cvtepu8_epi64(startBytes), before, firstStart);
       const __m512i length = _mm512_sub_epi64(_mm512_cvtepu8_epi64(endBytes), start);
-      return _mm512_or_si512(_mm512_add_epi64(start, base), _mm512_slli_epi64(length, 32));
+      return _mm512_or_si512(_mm512_add_epi64(start, base), _mm512_slli_epi64(length, WordCells::kLengthShift));
     };
     const __m128i endsLow = _mm512_castsi512_si128(endNumbers);
     const __m128i startsLow = _mm512_castsi512_si128(startNumbers);

@@ -29,8 +29,6 @@ struct SelectionPlan {
   // 0: one part, on the calling thread. Otherwise the lines are cut in two parts at the first
   // line feed at or after this byte, and the second part is selected on a second thread.
   std::size_t splitFrom = 0;
-  // Records of two cells, as for a dictionary of 2 GiB or more, whatever its size.
-  bool wideRecords = false;
 };
 
 // The fastest plan for this machine and this dictionary.

@@ -24,7 +24,7 @@ WordList selectWords(const ByteText& dictionary, std::int32_t n) {
 }
 
 WordList selectWords(const ByteText& dictionary, std::int32_t n, const SelectionPlan& plan) {
-  WordList words(dictionary, plan.wideRecords);
+  WordList words(dictionary);
   if (n < 0) return words;  // no piece decodes to a negative length
   const std::uint8_t* data = dictionary.data();
   const std::size_t size = dictionary.size();
@@ -43,7 +43,7 @@ WordList selectWords(const ByteText& dictionary, std::int32_t n, const Selection
   bool selected = false;
   if (cut) {
     const std::size_t middle = static_cast<std::size_t>(static_cast<const std::uint8_t*>(cut) - data) + 1;
-    WordList tail(dictionary, plan.wideRecords);
+    WordList tail(dictionary);
     if (words.reserveUpTo(mostWords(size - begin, length)) && tail.reserveUpTo(mostWords(size - middle, length))) {
       bool headComplete = true, tailComplete = true;
       runSideBySide([&] { headComplete = selectRange(selector, {data, begin, middle, false, length}, words); },
@@ -61,7 +61,7 @@ WordList selectWords(const ByteText& dictionary, std::int32_t n, const Selection
   // recorded here, on the calling thread.
   if (!complete) {
     recordError(kErrorOutOfMemory);
-    return WordList(dictionary, plan.wideRecords);
+    return WordList(dictionary);
   }
   return words;
 }
