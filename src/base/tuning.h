@@ -1,7 +1,8 @@
 // The sizes at which the program changes its way of doing a thing, in one place. None of them
-// changes a result; each was chosen by a measurement, given beside it, on a 2-core AMD EPYC
-// (Zen 4, AVX-512) with the dictionary in the page cache. Measure again before changing one:
-// nletter_bench (bench/selection_bench.cpp) times both sides of the size-based ones.
+// changes a result. The figures beside them are from a 2-core AMD EPYC (AVX-512) with the
+// dictionary in the page cache, on a machine shared with other work (the same case measured
+// twice can differ by half). Measure again before changing one: nletter_bench
+// (bench/selection_bench.cpp) times both sides of the thresholds between one thread and two.
 #pragma once
 
 #include <cstddef>
@@ -10,47 +11,62 @@ namespace tuning {
 
 // --- Two threads ---------------------------------------------------------------------------
 
-// A file from this size on is read in two halves at once. MEASURE_READ
+// A file from this size on is read in two halves at once. Into fresh memory, one read against
+// two halves took 1.0 against 0.6 ms at 8 MiB, 2.2 against 1.8 at 16, 3.8 against 2.6 at 32
+// (nletter_bench readWholeOrInHalves, median of 5); below 8 MiB the halves' second thread
+// costs about what it saves.
 inline constexpr std::size_t kReadInHalvesFrom = std::size_t{8} << 20;
 
-// A dictionary from this size on is selected in two parts at once. MEASURE_SPLIT
+// A dictionary from this size on is selected in two parts at once. One part against two took
+// 0.2 against 0.75 ms at 1 MiB, 1.7 against 1.9 and (another run) 2.8 against 1.6 ms at 4 MiB,
+// 10.8 against 5.5 ms at 16 MiB and 46 against 25 ms at 128 MiB (nletter_bench
+// selectInOneOrTwoParts, n = 5, median of 5): 4 MiB is where the two cross.
 inline constexpr std::size_t kSelectInTwoPartsFrom = std::size_t{4} << 20;
 
 // A list from this many words on is gathered into the output text in two halves at once.
-// MEASURE_GATHER
+// Not measured again (the round that set it kept no figure); what it weighs: starting and
+// joining a second thread against the gathering of 64 Ki shuffled words.
 inline constexpr std::size_t kGatherInHalvesFrom = std::size_t{1} << 16;
 
 // --- Memory ----------------------------------------------------------------------------------
 
 // A block filled at once (the dictionary, the output text) takes the system's large pages from
-// this size on. MEASURE_LARGE
+// this size on: two large pages, where the first touch of 1024 small pages (some 5 ms at about
+// 5 microseconds each on these machines) costs more than clearing two large ones.
 inline constexpr std::size_t kLargePagesFrom = std::size_t{4} << 20;
 
 // The list of a dictionary from this size on reserves room for every word it could hold in
-// one go, and then grows where it lies. MEASURE_RESERVE
+// one go, and then grows where it lies, never copied. Not measured again (the round that set
+// it kept no figure); what it weighs: the copies of a list that doubles against the system
+// calls of a reservation.
 inline constexpr std::size_t kReserveListFrom = std::size_t{1} << 20;
 
-// A reserved list commits at least this much at first, then doubles. MEASURE_COMMIT
+// A reserved list commits at least this much at first, then doubles: four small pages, so that
+// a short list asks the system once. Not measured again (the round that set it kept no figure).
 inline constexpr std::size_t kListFirstCommit = std::size_t{16} << 10;
 
-// The room, in words, a kernel asks of a list at a time to write records into directly.
-// MEASURE_ROOM
+// The room, in words, a kernel asks of a list at a time to write records into directly: 32 KiB
+// of records, at most one system call per 4096 words. Not measured again (the round that set
+// it kept no figure).
 inline constexpr std::size_t kListRoomAsked = std::size_t{1} << 12;
 
 // --- Scans -----------------------------------------------------------------------------------
 
-// How far ahead of its block the unit-counting scan fetches the dictionary, in bytes.
-// MEASURE_SCAN_PREFETCH
+// How far ahead of its block the unit-counting scan fetches the dictionary, in bytes: sixteen
+// blocks. Not measured again (the round that set it kept no figure); what it weighs: a scan
+// with both threads running outpaces the processor's own prefetching.
 inline constexpr std::size_t kScanPrefetchAhead = 1024;
 
 // The unit-counting scan chooses between its ways for sparse and dense words afresh after each
-// stretch of this many bytes. MEASURE_STRETCH
+// stretch of this many bytes: 1024 blocks, long enough that the choice costs nothing, short
+// enough to follow a dictionary's sections (the five languages of the real lists). Not
+// measured again (the round that set it kept no figure).
 inline constexpr std::size_t kScanStretch = std::size_t{64} << 10;
 
 // How many steps ahead the shuffle and the gathering fetch the records and words they will
-// touch. MEASURE_AHEAD
+// touch: enough fetches under way at once to cover a trip to memory. Not measured again (the
+// round that set it kept no figure).
 inline constexpr std::size_t kShufflePrefetchAhead = 32;
 inline constexpr std::size_t kGatherPrefetchAhead = 32;
-
 
 }  // namespace tuning
