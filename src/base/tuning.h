@@ -46,27 +46,36 @@ inline constexpr std::size_t kReserveListFrom = std::size_t{1} << 20;
 inline constexpr std::size_t kListFirstCommit = std::size_t{16} << 10;
 
 // The room, in words, a kernel asks of a list at a time to write records into directly: 32 KiB
-// of records, at most one system call per 4096 words. Not measured again (the round that set
-// it kept no figure).
+// of records, at most one system call per 4096 words. Select, shuffle, gather and write
+// together (stage_times, median of 7; real lists n = 5 and 8, generated n = 5 and 8): 4096
+// words 31, 44, 58, 86 ms; 512 words 37, 50, 52, 79; 32768 words 34, 40, 52, 82. No
+// difference beyond the machine's noise: kept.
 inline constexpr std::size_t kListRoomAsked = std::size_t{1} << 12;
 
 // --- Scans -----------------------------------------------------------------------------------
 
 // How far ahead of its block the unit-counting scan fetches the dictionary, in bytes: sixteen
-// blocks. Not measured again (the round that set it kept no figure); what it weighs: a scan
-// with both threads running outpaces the processor's own prefetching.
+// blocks; a scan with both threads running outpaces the processor's own prefetching. Select,
+// shuffle, gather and write together (as for kListRoomAsked): 1024 bytes 31 to 32, 51 to 56,
+// 64 to 67, 94 ms (two runs); 256 bytes 35, 53, 73, 94; 4096 bytes 37, 48, 67, 88.
 inline constexpr std::size_t kScanPrefetchAhead = 1024;
 
 // The unit-counting scan chooses between its ways for sparse and dense words afresh after each
 // stretch of this many bytes: 1024 blocks, long enough that the choice costs nothing, short
-// enough to follow a dictionary's sections (the five languages of the real lists). Not
-// measured again (the round that set it kept no figure).
+// enough to follow a dictionary's sections (the five languages of the real lists). Select,
+// shuffle, gather and write together (as for kListRoomAsked): 64 KiB 32, 40, 54, 82 ms;
+// 16 KiB 32, 44, 62, 89; 256 KiB 32, 44, 61, 82.
 inline constexpr std::size_t kScanStretch = std::size_t{64} << 10;
 
 // How many steps ahead the shuffle and the gathering fetch the records and words they will
-// touch: enough fetches under way at once to cover a trip to memory. Not measured again (the
-// round that set it kept no figure).
-inline constexpr std::size_t kShufflePrefetchAhead = 32;
+// touch: enough fetches under way at once to cover a trip to memory. The shuffle alone
+// (stage_times, median of 11; real lists n = 5 and 8, generated n = 5 and 8): 32 steps 0.4,
+// 3.0, 5.6, 13.7 ms; 64 steps 0.3, 2.4, 4.2, 14.5; 128 steps 0.3, 1.8, 3.5, 13.4 and again
+// 0.3, 2.0, 3.7, 12.0; 256 steps 0.3, 2.2, 4.3, 13.9; 512 steps 0.3, 2.0, 4.2, 15.3.
+inline constexpr std::size_t kShufflePrefetchAhead = 128;
+// The gathering alone, as for the shuffle: 32 steps 4.8, 9.9, 15.6, 26.9 ms and again 5.0, 12.0,
+// 17.3, 32.8; 128 steps 5.0, 8.5, 12.9, 26.8 and again 5.0, 13.2, 18.6, 33.9. No difference
+// beyond the machine's noise: kept.
 inline constexpr std::size_t kGatherPrefetchAhead = 32;
 
 }  // namespace tuning
