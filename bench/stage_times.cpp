@@ -8,7 +8,7 @@
 #include <string>
 
 #include "extraction/output_text.h"
-#include "extraction/word_selection.h"
+#include "extraction/selection/word_selection.h"
 #include "files/file_channels.h"
 #include "frame/startup.h"
 #include "runtime/runtime_record.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "extraction/output_text.h"
-#include "extraction/word_selection.h"
+#include "extraction/selection/word_selection.h"
 #include "text/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

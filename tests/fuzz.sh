@@ -18,6 +18,8 @@ cd "$work" || exit 1
 if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=0 \
   -artifact_prefix="$artifacts/$name-" "$work/corpus" "$root/fuzz/corpus/$name" >"$work/log" 2>&1; then
   echo "$name: $(grep -oE 'Done [0-9]+ runs in [0-9]+ second' "$work/log" | tail -n1) without a finding"
+  # What a target says of itself at start (which kernels it ran, say), once.
+  grep -E "^$name: " "$work/log" | sort -u
 else
   echo "FAILED: $name (the whole log: $work/log)"
   grep -E 'ERROR|runtime error|SUMMARY|Test unit written' "$work/log" | head -n 20

@@ -3,7 +3,7 @@
 #include "dialogs/dialogs.h"
 #include "extraction/failure_messages.h"
 #include "extraction/output_text.h"
-#include "extraction/word_selection.h"
+#include "extraction/selection/word_selection.h"
 #include "files/file_channels.h"
 #include "files/file_deletion.h"
 #include "files/file_names.h"

@@ -4,55 +4,36 @@
 
 #include "command_line/program_location.h"
 #include "platform/platform.h"
-#include "extraction/side_by_side.h"
 #include "runtime/runtime_errors.h"
 #include "text/number_formatting.h"
 #include "text/random_numbers.h"
+#include "base/side_by_side.h"
+#include "base/tuning.h"
 #include "base/utf8.h"
 
 namespace {
 
-// A word's record read straight from the list's cells: one cell a word when the list is
-// compact, two otherwise. The loops over many words are made once for each layout.
-template <bool kCompact>
-struct Cells {
-  static constexpr std::size_t kPerWord = kCompact ? 1 : 2;
-  static std::size_t offset(const std::uint64_t* cells, std::size_t i) {
-    return kCompact ? WordCells::compactOffset(cells[i]) : static_cast<std::size_t>(cells[2 * i] & ~WordCells::kIllFormed);
-  }
-  static std::size_t length(const std::uint64_t* cells, std::size_t i) {
-    return kCompact ? WordCells::compactLength(cells[i]) : static_cast<std::size_t>(cells[2 * i + 1]);
-  }
-  static bool illFormed(const std::uint64_t* cells, std::size_t i) {
-    return (cells[kPerWord * i] & WordCells::kIllFormed) != 0;
-  }
-};
-
-template <bool kCompact>
 void shuffleCells(std::uint64_t* cells, std::size_t count) {
-  constexpr std::size_t kPerWord = Cells<kCompact>::kPerWord;
   const std::int32_t last = static_cast<std::int32_t>(count - 1);
   // The draws do not depend on the words, so the partners of the next steps are known in
   // advance; fetching their records early hides the cache misses of the random accesses.
-  constexpr std::size_t kAhead = 32;
+  constexpr std::size_t kAhead = tuning::kShufflePrefetchAhead;
   std::size_t partners[kAhead];
   const std::size_t primed = count < kAhead ? count : kAhead;
   for (std::size_t k = 0; k < primed; ++k) {
     partners[k] = static_cast<std::size_t>(randomInRange(last, 0));
-    __builtin_prefetch(cells + kPerWord * partners[k], 1);
+    __builtin_prefetch(cells + partners[k], 1);
   }
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t slot = i % kAhead;
     const std::size_t partner = partners[slot];
     if (i + kAhead < count) {
       partners[slot] = static_cast<std::size_t>(randomInRange(last, 0));
-      __builtin_prefetch(cells + kPerWord * partners[slot], 1);
+      __builtin_prefetch(cells + partners[slot], 1);
     }
-    for (std::size_t k = 0; k < kPerWord; ++k) {
-      const std::uint64_t held = cells[kPerWord * i + k];
-      cells[kPerWord * i + k] = cells[kPerWord * partner + k];
-      cells[kPerWord * partner + k] = held;
-    }
+    const std::uint64_t held = cells[i];
+    cells[i] = cells[partner];
+    cells[partner] = held;
   }
 }
 
@@ -61,11 +42,7 @@ void shuffleCells(std::uint64_t* cells, std::size_t count) {
 void shuffleWords(WordList& words) {
   const std::size_t count = words.count();
   if (count == 0) return;
-  if (words.compact()) {
-    shuffleCells<true>(words.cells(), count);
-  } else {
-    shuffleCells<false>(words.cells(), count);
-  }
+  shuffleCells(words.cells(), count);
 }
 
 WideText joinTexts(const WordList& words, const WideText& separator) {
@@ -96,26 +73,22 @@ WideText joinTexts(const WordList& words, const WideText& separator) {
 
 namespace {
 
-// Lists from this many words on are gathered in two halves at once.
-constexpr std::size_t kGatherInHalvesFrom = 1 << 16;
-
 // The bytes of words [from, to) in the output, each after a line feed but the very first word:
 // well-formed words as they stand, the others repaired. `limit` ends the room of this part.
-template <bool kCompact>
 void gatherWords(const WordList& words, std::size_t from, std::size_t to, std::uint8_t* out, const std::uint8_t* limit) {
-  using Record = Cells<kCompact>;
   const std::uint64_t* cells = words.cells();
-  const std::uint8_t* dictionary = words.dictionary().data();
-  const std::size_t dictionarySize = words.dictionary().size();
+  const ByteText& text = words.dictionary();
+  const std::uint8_t* dictionary = text.data();
+  const std::size_t dictionarySize = text.size();
   // The shuffled words lie anywhere in the dictionary: fetch them well ahead of the copy, so
   // that many fetches are under way at once.
-  constexpr std::size_t kAhead = 32;
+  constexpr std::size_t kAhead = tuning::kGatherPrefetchAhead;
   for (std::size_t i = from; i < to; ++i) {
-    if (i + kAhead < to) __builtin_prefetch(dictionary + Record::offset(cells, i + kAhead));
+    if (i + kAhead < to) __builtin_prefetch(dictionary + WordCells::offset(cells[i + kAhead]));
     if (i > 0) *out++ = '\n';
-    const std::size_t offset = Record::offset(cells, i);
-    const std::size_t length = Record::length(cells, i);
-    if (Record::illFormed(cells, i)) {
+    const std::size_t offset = WordCells::offset(cells[i]);
+    const std::size_t length = WordCells::length(cells[i], text);
+    if (WordCells::illFormed(cells[i])) {
       out += utf8::repair(dictionary + offset, length, out);
     } else if (length <= 16 && limit - out >= 16 && dictionarySize - offset >= 16) {
       // Most words are short: one copy of sixteen bytes, of which the next word overwrites
@@ -129,22 +102,24 @@ void gatherWords(const WordList& words, std::size_t from, std::size_t to, std::u
   }
 }
 
-template <bool kCompact>
-ByteText encodeWords(const WordList& words) {
-  using Record = Cells<kCompact>;
+}  // namespace
+
+ByteText encodeJoinedWords(const WordList& words) {
   const std::size_t count = words.count();
+  if (count == 0) return {};
   const std::uint64_t* cells = words.cells();
-  const std::uint8_t* dictionary = words.dictionary().data();
+  const ByteText& text = words.dictionary();
+  const std::uint8_t* dictionary = text.data();
   // A well-formed word comes back from decoding and encoding unchanged and is copied as it
   // stands; only a word that selection found ill-formed needs its repair. The measuring reads
   // the records alone, never the words. It also finds where the second half's words go.
-  const std::size_t half = count >= kGatherInHalvesFrom && twoThreadsPay() ? count / 2 : count;
+  const std::size_t half = count >= tuning::kGatherInHalvesFrom && twoThreadsPay() ? count / 2 : count;
   std::size_t total = count - 1;
   std::size_t halfAt = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (i == half) halfAt = total - (count - half);  // the line feed before the word
-    total += Record::illFormed(cells, i) ? utf8::repairedLength(dictionary + Record::offset(cells, i), Record::length(cells, i))
-                                         : Record::length(cells, i);
+    const std::size_t length = WordCells::length(cells[i], text);
+    total += WordCells::illFormed(cells[i]) ? utf8::repairedLength(dictionary + WordCells::offset(cells[i]), length) : length;
   }
   if (total == 0) return {};  // nothing but empty words
   bool ok;
@@ -155,19 +130,12 @@ ByteText encodeWords(const WordList& words) {
   }
   std::uint8_t* out = encoded.data();
   if (half == count) {
-    gatherWords<kCompact>(words, 0, count, out, out + total);
+    gatherWords(words, 0, count, out, out + total);
   } else {
-    runSideBySide([&] { gatherWords<kCompact>(words, 0, half, out, out + halfAt); },
-                  [&] { gatherWords<kCompact>(words, half, count, out + halfAt, out + total); });
+    runSideBySide([&] { gatherWords(words, 0, half, out, out + halfAt); },
+                  [&] { gatherWords(words, half, count, out + halfAt, out + total); });
   }
   return encoded;
-}
-
-}  // namespace
-
-ByteText encodeJoinedWords(const WordList& words) {
-  if (words.count() == 0) return {};
-  return words.compact() ? encodeWords<true>(words) : encodeWords<false>(words);
 }
 
 ByteText dictionaryTag(const WideText& dictionaryPath) {

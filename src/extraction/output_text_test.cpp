@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "extraction/word_selection.h"
+#include "extraction/selection/word_selection.h"
 #include "command_line/program_location.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/runtime_memory.h"
@@ -194,11 +194,10 @@ TEST(EncodeJoinedWords, OnlyEmptyWords) {
   EXPECT_EQ(str(encodeJoinedWords(selectWords(one, 0))), "");
 }
 
-TEST(EncodeJoinedWords, LongListsInHalvesAndEitherRecordLayout) {
+TEST(EncodeJoinedWords, LongListsInHalves) {
   // Enough words for the gathering to run in two halves; some ill-formed, short and long
   // ones, and the last word at the very end of a dictionary without a final line feed (a
-  // short word there cannot be copied sixteen bytes at a time). Both record layouts shuffle
-  // and gather alike.
+  // short word there cannot be copied sixteen bytes at a time).
   std::string bytes = "header\n";
   for (int i = 0; i < 150000; ++i) {
     bytes += i % 997 == 0 ? "a\xFF" "b" : i % 13 == 0 ? "\xC3\xA9t\xC3\xA9" : i % 7 == 0 ? "abc" : "xyz";
@@ -208,20 +207,36 @@ TEST(EncodeJoinedWords, LongListsInHalvesAndEitherRecordLayout) {
   bytes += "end";
   const ByteText dictionary = B(bytes);
   for (const int n : {3, 40}) {
-    std::string outputs[2];
-    for (const bool wide : {false, true}) {
-      WordList words = selectWords(dictionary, n, {Selector::plain, 0, wide});
-      setGeneratorState(kGeneratorStartState);
-      shuffleWords(words);
-      const ByteText encoded = encodeJoinedWords(words);
-      EXPECT_EQ(encoded, encodeUtf8(joinTexts(words, W(u"\n")))) << "n=" << n << (wide ? ", wide records" : "");
-      outputs[wide] = str(encoded);
-    }
-    EXPECT_EQ(outputs[0], outputs[1]) << "n=" << n;
+    WordList words = selectWords(dictionary, n);
+    setGeneratorState(kGeneratorStartState);
+    shuffleWords(words);
+    const std::string encoded = str(encodeJoinedWords(words));
+    EXPECT_EQ(encoded, str(encodeUtf8(joinTexts(words, W(u"\n"))))) << "n=" << n;
     if (n == 3) {
-      EXPECT_GT(outputs[0].size(), 150000u * 3);
-      EXPECT_NE(outputs[0].find("end"), std::string::npos);
+      EXPECT_GT(encoded.size(), 150000u * 3);
+      EXPECT_NE(encoded.find("end"), std::string::npos);
     }
   }
   setGeneratorState(kGeneratorStartState);
+}
+
+TEST(EncodeJoinedWords, WordsLongerThanTheirRecordHolds) {
+  // The records of these words cannot hold their lengths, which are found again in the text:
+  // the output is still every word whole, the ill-formed one repaired, the last one (the
+  // dictionary's final piece) up to the end.
+  const std::size_t limit = WordCells::kLengthUnknown;
+  const std::string plain(limit + 1, 'a');
+  std::string illFormed(limit + 1, 'b');
+  illFormed[100] = '\xFF';
+  const std::string last(limit + 1, 'c');
+  const std::string bytes = "header\n" + plain + "\nab\n" + illFormed + "\n" + last;
+  const ByteText dictionary = B(bytes);
+  WordList words = selectWords(dictionary, static_cast<std::int32_t>(limit + 1));
+  ASSERT_EQ(words.count(), 3u);
+  EXPECT_EQ(words.elementLength(0), limit + 1);
+  EXPECT_EQ(words.elementLength(2), limit + 1);
+  std::string repaired = illFormed;
+  repaired.replace(100, 1, "\xEF\xBF\xBD");
+  EXPECT_EQ(str(encodeJoinedWords(words)), plain + "\n" + repaired + "\n" + last);
+  EXPECT_EQ(str(encodeJoinedWords(words)), str(encodeUtf8(joinTexts(words, W(u"\n")))));
 }

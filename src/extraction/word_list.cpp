@@ -2,22 +2,23 @@
 
 #include <cstring>
 
+#include "base/tuning.h"
 #include "runtime/runtime_memory.h"
 
 namespace {
-// Offsets and lengths fit in 31 bits below this size.
-constexpr std::uint64_t kCompactBelow = std::uint64_t{1} << 31;
+constexpr std::size_t kWordBytes = sizeof(std::uint64_t);  // one cell a word
 }  // namespace
 
-WordList::WordList(const ByteText& dictionary)
-    : dictionary_(&dictionary), compact_(dictionary.size() < kCompactBelow) {}
+std::size_t WordCells::lineLength(const ByteText& dictionary, std::size_t offset) {
+  const std::size_t rest = dictionary.size() - offset;
+  const void* feed = std::memchr(dictionary.data() + offset, '\n', rest);
+  return feed ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(feed) - dictionary.data()) - offset : rest;
+}
 
-WordList::WordList(const ByteText& dictionary, bool wide)
-    : dictionary_(&dictionary), compact_(!wide && dictionary.size() < kCompactBelow) {}
+WordList::WordList(const ByteText& dictionary) : dictionary_(&dictionary) {}
 
 WordList::WordList(WordList&& other) noexcept
     : dictionary_(other.dictionary_),
-      compact_(other.compact_),
       cells_(other.cells_),
       count_(other.count_),
       capacity_(other.capacity_),
@@ -30,7 +31,6 @@ WordList& WordList::operator=(WordList&& other) noexcept {
   if (this != &other) {
     release();
     dictionary_ = other.dictionary_;
-    compact_ = other.compact_;
     cells_ = other.cells_;
     count_ = other.count_;
     capacity_ = other.capacity_;
@@ -59,8 +59,8 @@ WideText WordList::element(std::size_t index) const {
 }
 
 bool WordList::reserveUpTo(std::size_t most) {
-  if (cells_ || most == 0 || most > SIZE_MAX / (8 * cellsPerWord())) return false;
-  const std::size_t bytes = most * 8 * cellsPerWord();
+  if (cells_ || most == 0 || most > SIZE_MAX / kWordBytes) return false;
+  const std::size_t bytes = most * kWordBytes;
   void* block = reserveMemory(bytes);
   if (!block) return false;
   cells_ = static_cast<std::uint64_t*>(block);
@@ -70,11 +70,11 @@ bool WordList::reserveUpTo(std::size_t most) {
 }
 
 bool WordList::grow(std::size_t wanted) {
-  const std::size_t wordBytes = 8 * cellsPerWord();
+  constexpr std::size_t wordBytes = kWordBytes;
   if (reserved_) {
     // Committed in steps that double, so that a long list asks the system a few dozen times.
     if (wanted > reserved_ / wordBytes) return false;
-    constexpr std::size_t kFirstCommit = std::size_t{16} << 10;
+    constexpr std::size_t kFirstCommit = tuning::kListFirstCommit;
     std::size_t bytes = capacity_ * wordBytes * 2;
     if (bytes < wanted * wordBytes) bytes = wanted * wordBytes;
     if (bytes < kFirstCommit) bytes = kFirstCommit;
@@ -98,7 +98,7 @@ bool WordList::appendAll(WordList& tail) {
   if (tail.count_ == 0) return true;
   const bool room = count_ + tail.count_ <= capacity_ || grow(count_ + tail.count_);
   if (room) {
-    std::memcpy(cells_ + count_ * cellsPerWord(), tail.cells_, tail.count_ * 8 * cellsPerWord());
+    std::memcpy(cells_ + count_, tail.cells_, tail.count_ * kWordBytes);
     count_ += tail.count_;
   }
   tail.count_ = 0;

@@ -12,26 +12,37 @@
 
 #include "text/text.h"
 
-// A record is one 64-bit cell while the dictionary is under 2 GiB (offset and length 31 bits
-// each), two cells otherwise; the top bit of the first cell says that the word's bytes are
-// ill-formed UTF-8 and are written repaired. Eight bytes a word halve what the shuffle moves
-// and what a long list takes.
+// A record is one 64-bit cell, whatever the dictionary's size: the word's offset in the
+// dictionary in the low 48 bits (more than any dictionary held in memory needs), its length in
+// bytes in the next 15, and in the top bit whether its bytes are ill-formed UTF-8 and are
+// written repaired. A word is a whole line, so a length that does not fit in 15 bits need not
+// be kept: the field then holds all ones, and the length is found again from the text, up to
+// the line feed after the word or the end of the dictionary. Eight bytes a word halve what the
+// shuffle moves and what a long list takes, against records of two cells.
 struct WordCells {
+  static constexpr unsigned kLengthShift = 48;
+  static constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << kLengthShift) - 1;
+  static constexpr std::uint64_t kLengthUnknown = 0x7FFF;  // the length did not fit
   static constexpr std::uint64_t kIllFormed = std::uint64_t{1} << 63;
-  static constexpr std::uint64_t kLowHalf = 0xFFFFFFFFu;
 
-  static std::size_t compactOffset(std::uint64_t cell) { return static_cast<std::size_t>(cell & kLowHalf); }
-  static std::size_t compactLength(std::uint64_t cell) { return static_cast<std::size_t>((cell & ~kIllFormed) >> 32); }
-  static std::uint64_t compact(std::size_t offset, std::size_t length, bool illFormed) {
-    return offset | (std::uint64_t{length} << 32) | (illFormed ? kIllFormed : 0);
+  static std::uint64_t make(std::size_t offset, std::size_t length, bool illFormed) {
+    const std::uint64_t field = length < kLengthUnknown ? length : kLengthUnknown;
+    return offset | (field << kLengthShift) | (illFormed ? kIllFormed : 0);
   }
+  static std::size_t offset(std::uint64_t cell) { return static_cast<std::size_t>(cell & kOffsetMask); }
+  static bool illFormed(std::uint64_t cell) { return (cell & kIllFormed) != 0; }
+  // The word's length in bytes, found again in the dictionary when the record could not hold it.
+  static std::size_t length(std::uint64_t cell, const ByteText& dictionary) {
+    const auto field = static_cast<std::size_t>((cell & ~kIllFormed) >> kLengthShift);
+    return field != kLengthUnknown ? field : lineLength(dictionary, offset(cell));
+  }
+  // The bytes from `offset` up to the next line feed or the end of the dictionary.
+  static std::size_t lineLength(const ByteText& dictionary, std::size_t offset);
 };
 
 class WordList {
  public:
   explicit WordList(const ByteText& dictionary);
-  // A list of two-cell records whatever the dictionary's size (`wide`), for tests.
-  WordList(const ByteText& dictionary, bool wide);
   WordList(const ByteText&&) = delete;  // the list would outlive its words
   WordList(WordList&& other) noexcept;
   WordList& operator=(WordList&& other) noexcept;
@@ -42,29 +53,17 @@ class WordList {
   std::size_t count() const { return count_; }
   // The word at a zero-based index, decoded.
   WideText element(std::size_t index) const;
-  std::size_t elementOffset(std::size_t index) const {
-    return compact_ ? WordCells::compactOffset(cells_[index]) : static_cast<std::size_t>(cells_[2 * index] & ~WordCells::kIllFormed);
-  }
-  std::size_t elementLength(std::size_t index) const {
-    return compact_ ? WordCells::compactLength(cells_[index]) : static_cast<std::size_t>(cells_[2 * index + 1]);
-  }
-  bool isIllFormed(std::size_t index) const { return (cells_[compact_ ? index : 2 * index] & WordCells::kIllFormed) != 0; }
+  std::size_t elementOffset(std::size_t index) const { return WordCells::offset(cells_[index]); }
+  std::size_t elementLength(std::size_t index) const { return WordCells::length(cells_[index], *dictionary_); }
+  bool isIllFormed(std::size_t index) const { return WordCells::illFormed(cells_[index]); }
   // Its bytes in the dictionary.
   std::basic_string_view<std::uint8_t> elementBytes(std::size_t index) const {
     return {dictionary_->data() + elementOffset(index), elementLength(index)};
   }
   void exchange(std::size_t i, std::size_t j) {
-    if (compact_) {
-      const std::uint64_t held = cells_[i];
-      cells_[i] = cells_[j];
-      cells_[j] = held;
-    } else {
-      for (std::size_t k = 0; k < 2; ++k) {
-        const std::uint64_t held = cells_[2 * i + k];
-        cells_[2 * i + k] = cells_[2 * j + k];
-        cells_[2 * j + k] = held;
-      }
-    }
+    const std::uint64_t held = cells_[i];
+    cells_[i] = cells_[j];
+    cells_[j] = held;
   }
 
   // Appends the word at those bytes of the dictionary, saying whether they are ill-formed
@@ -72,13 +71,7 @@ class WordList {
   // recorded, so that a list may be filled on any thread.
   bool append(std::size_t offset, std::size_t length, bool illFormed) {
     if (count_ == capacity_ && !grow(count_ + 1)) return false;
-    if (compact_) {
-      cells_[count_] = WordCells::compact(offset, length, illFormed);
-    } else {
-      cells_[2 * count_] = offset | (illFormed ? WordCells::kIllFormed : 0);
-      cells_[2 * count_ + 1] = length;
-    }
-    ++count_;
+    cells_[count_++] = WordCells::make(offset, length, illFormed);
     return true;
   }
   // For loops that write many words straight into the cells: makes room for `more` words
@@ -86,7 +79,7 @@ class WordList {
   // list). The words are written from cellsEnd() on, room() at most, and counted with added().
   bool makeRoom(std::size_t more) { return capacity_ - count_ >= more || (reserved_ && grow(count_ + more)); }
   std::size_t room() const { return capacity_ - count_; }
-  std::uint64_t* cellsEnd() { return cells_ + count_ * cellsPerWord(); }
+  std::uint64_t* cellsEnd() { return cells_ + count_; }
   void added(std::size_t words) { count_ += words; }
   // Takes address space for up to `most` words in one go, so that the list then grows where
   // it lies and appends never copy nor allocate. For an empty list only; false when refused
@@ -96,8 +89,7 @@ class WordList {
   // leaves `tail` empty. False when there is no room: the tail's words are then left out.
   bool appendAll(WordList& tail);
 
-  // The records, for loops that run over many of them: one cell a word when compact, else two.
-  bool compact() const { return compact_; }
+  // The records, one cell a word, for loops that run over many of them.
   const std::uint64_t* cells() const { return cells_; }
   std::uint64_t* cells() { return cells_; }
   const ByteText& dictionary() const { return *dictionary_; }
@@ -105,10 +97,8 @@ class WordList {
  private:
   bool grow(std::size_t wanted);
   void release();
-  std::size_t cellsPerWord() const { return compact_ ? 1 : 2; }
 
   const ByteText* dictionary_;
-  bool compact_;
   std::uint64_t* cells_ = nullptr;
   std::size_t count_ = 0;
   std::size_t capacity_ = 0;  // words that fit in the usable storage

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <system_error>
-#include <thread>
+
+#include "base/side_by_side.h"
 
 namespace platform {
 namespace {
@@ -48,14 +48,7 @@ int readInHalves(int descriptor, void* buffer, std::size_t count, std::size_t* d
   const std::size_t half = (count / 2) & ~(kAlignment - 1);
   Piece first{bytes, half, start};
   Piece second{bytes + half, count - half, start + static_cast<off_t>(half)};
-  try {
-    std::thread helper([&] { readPiece(descriptor, second); });
-    readPiece(descriptor, first);
-    helper.join();
-  } catch (const std::system_error&) {
-    readPiece(descriptor, first);  // no second thread: one after the other
-    readPiece(descriptor, second);
-  }
+  runSideBySide([&] { readPiece(descriptor, first); }, [&] { readPiece(descriptor, second); });
   // What one read in order would have given: the bytes up to the first that could not be read.
   int error = first.error;
   std::size_t moved = first.done;

@@ -6,9 +6,6 @@
 
 namespace platform {
 
-// Reads with it pay off from this size on: below it, a second thread costs more than it saves.
-inline constexpr std::size_t kReadInHalvesFrom = std::size_t{8} << 20;
-
 // Reads `count` bytes from the file pointer on into `buffer`, the halves at once on two
 // threads, and leaves the file pointer after the bytes read: the bytes and the pointer are
 // those of one read in order. *done receives the bytes read. Returns 0, or the errno of the

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tuning.h"
 #include "platform/platform.h"
 #include "test_support.h"
 
@@ -28,14 +29,14 @@ TEST(ReadInHalves, GivesWhatOneReadInOrderGives) {
   // for all of it, for less and for more: the bytes, their count and the file pointer after
   // are those of an ordinary read.
   ScratchFolder folder;
-  const std::size_t size = platform::kReadInHalvesFrom + (std::size_t{3} << 20) + 123;
+  const std::size_t size = tuning::kReadInHalvesFrom + (std::size_t{3} << 20) + 123;
   const std::string contents = patterned(size);
   writeWholeFile(folder / "big.bin", contents);
   platform::SystemInterface& system = platform::realSystem();
   const struct {
     std::size_t skip;
     std::size_t asked;
-  } rows[] = {{0, size}, {0, size + 4096}, {100, size}, {4097, platform::kReadInHalvesFrom}, {0, size - 1}};
+  } rows[] = {{0, size}, {0, size + 4096}, {100, size}, {4097, tuning::kReadInHalvesFrom}, {0, size - 1}};
   for (const auto& row : rows) {
     const WideText name = widePath(folder / "big.bin");
     std::u16string zeroTerminated(name.view());
@@ -65,7 +66,7 @@ TEST(ReadInHalves, GivesWhatOneReadInOrderGives) {
 TEST(ReadInHalves, LeavesAPipeToTheOrdinaryRead) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  std::vector<char> buffer(platform::kReadInHalvesFrom);
+  std::vector<char> buffer(tuning::kReadInHalvesFrom);
   std::size_t done = 7;
   EXPECT_EQ(platform::readInHalves(ends[0], buffer.data(), buffer.size(), &done), -1);
   EXPECT_EQ(done, 0u);

@@ -21,6 +21,7 @@
 #include "platform/posix_internal.h"
 #include "base/utf8_strings.h"  // names on Linux are bytes, mostly UTF-8
 #include "platform/parallel_read_posix.h"
+#include "base/tuning.h"
 
 namespace platform {
 namespace {
@@ -133,7 +134,7 @@ class PosixSystem final : public SystemInterface {
   }
 
   bool readFile(SystemHandle file, void* buffer, std::size_t count, std::size_t* done) override {
-    if (count >= kReadInHalvesFrom) {
+    if (count >= tuning::kReadInHalvesFrom) {
       const int error = readInHalves(static_cast<int>(file), buffer, count, done);
       if (error > 0) failWithErrno(error);
       if (error >= 0) return error == 0;

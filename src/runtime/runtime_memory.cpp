@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/tuning.h"
 #include "platform/platform.h"
 
 namespace {
@@ -19,9 +20,8 @@ bool failsNow() {
 void* allocateMemory(std::size_t bytes, bool writtenAtOnce) {
   if (failsNow()) return nullptr;
   // A block filled at once and of a few large pages or more (the dictionary, the output text)
-  // is worth the system's large pages; below this size the ordinary allocator does as well.
-  constexpr std::size_t kLargeBlock = std::size_t{4} << 20;
-  if (writtenAtOnce && bytes >= kLargeBlock) return platform::allocateFilledBlock(bytes);
+  // is worth the system's large pages; below that size the ordinary allocator does as well.
+  if (writtenAtOnce && bytes >= tuning::kLargePagesFrom) return platform::allocateFilledBlock(bytes);
   return std::malloc(bytes == 0 ? 1 : bytes);
 }
 

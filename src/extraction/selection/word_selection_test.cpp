@@ -1,4 +1,6 @@
-#include "extraction/word_selection.h"
+#include "extraction/selection/word_selection.h"
+
+#include "extraction/selection/word_selection_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -174,29 +176,15 @@ std::vector<Found> expected(const std::string& bytes, int n) {
   return out;
 }
 
-const char* nameOf(Selector selector) {
-  switch (selector) {
-    case Selector::plain: return "plain";
-    case Selector::sse2: return "sse2";
-    case Selector::avx2: return "avx2";
-    case Selector::avx512: return "avx512";
-  }
-  return "?";
-}
-
-// One selector, alone and with the lines cut in two at `splits`, with records of one cell and
-// (`wideToo`) of two.
+// One selector, alone and with the lines cut in two at `splits`.
 void expectSelectorAgrees(Selector selector, const std::string& bytes, const std::vector<int>& lengths,
-                          const std::vector<std::size_t>& splits, const std::string& what, bool wideToo = false) {
+                          const std::vector<std::size_t>& splits, const std::string& what) {
   const ByteText dictionary = B(bytes);
   for (const int n : lengths) {
     const std::vector<Found> wanted = expected(bytes, n);
     for (const std::size_t split : splits) {
-      for (int layout = 0; layout < (wideToo ? 2 : 1); ++layout) {
-        const bool wide = layout == 1;
-        const std::vector<Found> got = found(selectWords(dictionary, n, {selector, split, wide}));
-        ASSERT_EQ(got, wanted) << what << ", n=" << n << ", split from " << split << (wide ? ", wide records" : "");
-      }
+      const std::vector<Found> got = found(selectWords(dictionary, n, {selector, split}));
+      ASSERT_EQ(got, wanted) << what << ", n=" << n << ", split from " << split;
     }
   }
 }
@@ -224,14 +212,14 @@ const std::vector<int> kLengths = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15, 16,
 class EverySelector : public testing::TestWithParam<Selector> {
  protected:
   void SetUp() override {
-    if (!selectorRuns(GetParam())) GTEST_SKIP() << nameOf(GetParam()) << " does not run on this processor or build";
+    if (!selectorRuns(GetParam())) GTEST_SKIP() << selectorName(GetParam()) << " does not run on this processor or build";
   }
 };
 
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(SelectWords, EverySelector, testing::ValuesIn(kEverySelector),
-                         [](const testing::TestParamInfo<Selector>& info) { return std::string(nameOf(info.param)); });
+                         [](const testing::TestParamInfo<Selector>& info) { return std::string(selectorName(info.param)); });
 
 TEST_P(EverySelector, AgreesWithThePlainRuleOnRandomLines) {
   // Lines of every length up to beyond a block, ASCII and not, some ill-formed, so that lines
@@ -259,8 +247,7 @@ TEST_P(EverySelector, AgreesWithThePlainRuleOnRandomLines) {
     }
     const std::size_t cut = 1 + random() % bytes.size();
     if (round % stride != 0) continue;  // made all the same, so that every round has its own text
-    expectSelectorAgrees(GetParam(), bytes, kLengths, {0, bytes.size() / 2, cut}, "round " + std::to_string(round),
-                         /*wideToo=*/true);
+    expectSelectorAgrees(GetParam(), bytes, kLengths, {0, bytes.size() / 2, cut}, "round " + std::to_string(round));
   }
 }
 
@@ -392,4 +379,28 @@ TEST_P(EverySelector, AgreesWhereBlocksHoldManyWords) {
     if (random() % 100000 == 0) bytes += "\xFF\n";
   }
   expectSelectorAgrees(GetParam(), bytes, {1, 2, 3}, {0, bytes.size() / 2}, "short lines");
+}
+
+TEST_P(EverySelector, AgreesOnWordsLongerThanTheirRecordHolds) {
+  // A record keeps a length of up to 32766 bytes; a longer word's length is found again from
+  // the text, up to its line feed or the end of the dictionary. Lines around that limit, ASCII
+  // and not, well-formed and not, the last one without a line feed after it.
+  const std::size_t limit = WordCells::kLengthUnknown;
+  std::string bytes = "header\n";
+  std::vector<int> lengths;
+  const struct {
+    std::size_t bytes;
+    std::string unit;
+  } lines[] = {{limit - 1, "a"}, {limit, "b"}, {limit + 1, "c"}, {limit + 2, "\xC3\xA9"},
+               {limit + 3, "\xF0\x9F\x98\x80"}, {2 * limit, "d"}, {limit + 1, "\xFF"}};
+  for (const auto& line : lines) {
+    std::string text;
+    while (text.size() + line.unit.size() <= line.bytes) text += line.unit;
+    bytes += text + "\nxyz\n";
+    lengths.push_back(static_cast<int>(str(decodeUtf8(B(text))).size()));
+  }
+  bytes += std::string(limit + 5, 'e');  // the final piece
+  lengths.push_back(static_cast<int>(limit + 5));
+  lengths.push_back(3);
+  expectSelectorAgrees(GetParam(), bytes, lengths, {0, bytes.size() / 2}, "long lines");
 }

@@ -1,18 +1,19 @@
 // The selector that measures every line, with AVX-512 (byte compares straight into masks, the
 // words' cells made eight at a time). Its code is compiled for AVX-512BW, AVX-512VBMI2 and
 // BMI2 and runs only where the processor has them.
-#include "extraction/word_selection_parts.h"
+#include "extraction/selection/kernels.h"
 
 #if NLETTER_WIDE_SELECTORS
-#include "extraction/word_selection_units_headers.h"
 
-#pragma GCC target("avx512f,avx512bw,avx512vbmi2,bmi2,popcnt")
+NLETTER_TARGET_BEGIN("avx512f,avx512bw,avx512vbmi2,bmi2,popcnt")
 
-#include "extraction/word_selection_units.h"
+#include "extraction/selection/unit_counting.h"
 
 // GCC 12's own definitions of the narrowing casts start from an undefined register and warn
 // about it where they are inlined.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace {
 
@@ -39,7 +40,7 @@ class Block512 {
     const auto cells = [&](__m128i endBytes, __m128i startBytes, __mmask8 before) {
       const __m512i start = _mm512_mask_mov_epi64(_mm512_cvtepu8_epi64(startBytes), before, firstStart);
       const __m512i length = _mm512_sub_epi64(_mm512_cvtepu8_epi64(endBytes), start);
-      return _mm512_or_si512(_mm512_add_epi64(start, base), _mm512_slli_epi64(length, 32));
+      return _mm512_or_si512(_mm512_add_epi64(start, base), _mm512_slli_epi64(length, WordCells::kLengthShift));
     };
     const __m128i endsLow = _mm512_castsi512_si128(endNumbers);
     const __m128i startsLow = _mm512_castsi512_si128(startNumbers);
@@ -85,6 +86,8 @@ class Block512 {
 }  // namespace
 
 bool selectAvx512(const SelectionRange& range, WordList& words) { return selectByUnits<Block512>(range, words); }
+
+NLETTER_TARGET_END
 
 #else
 

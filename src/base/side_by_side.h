@@ -1,4 +1,5 @@
-// Two pieces of work on the two halves of a dictionary or of a list, at once.
+// Two pieces of work at once: the two halves of a file being read, of a dictionary being
+// selected, of a list being gathered.
 #pragma once
 
 #include <system_error>

@@ -1,13 +1,12 @@
 // The selector that measures every line, with AVX2 (two 32-byte halves a block). Its code is
 // compiled for AVX2 and BMI2 and runs only where the processor has them.
-#include "extraction/word_selection_parts.h"
+#include "extraction/selection/kernels.h"
 
 #if NLETTER_WIDE_SELECTORS
-#include "extraction/word_selection_units_headers.h"
 
-#pragma GCC target("avx2,bmi2,popcnt")
+NLETTER_TARGET_BEGIN("avx2,bmi2,popcnt")
 
-#include "extraction/word_selection_units.h"
+#include "extraction/selection/unit_counting.h"
 
 namespace {
 
@@ -64,6 +63,8 @@ class Block256 {
 }  // namespace
 
 bool selectAvx2(const SelectionRange& range, WordList& words) { return selectByUnits<Block256>(range, words); }
+
+NLETTER_TARGET_END
 
 #else
 

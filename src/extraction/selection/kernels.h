@@ -1,11 +1,25 @@
-// Inside the word selection: a run of whole lines and the selectors that scan one. Each
-// selector lives in a file of its own, compiled for the instructions it uses.
+// Inside the word selection: a run of whole lines and the kernels that scan one. Each kernel
+// lives in a file of its own (kernel_plain.cpp, kernel_sse2.cpp, kernel_avx2.cpp,
+// kernel_avx512.cpp), compiled for the instructions it uses; the dispatch (selection_plan.cpp)
+// chooses one by what the processor has.
+//
+// Every kernel file includes this header first, before any target region opens: the headers
+// below are then compiled for every processor, and unit_counting.h, included inside a region,
+// finds them included already.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <type_traits>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include "base/tuning.h"
 #include "base/utf8.h"
+#include "extraction/selection/target_region.h"
 #include "extraction/word_list.h"
 
 // The lines from `begin` (just after a line feed) up to `end`. When `endsData` is set, `end`
@@ -19,16 +33,7 @@ struct SelectionRange {
   std::uint64_t n;  // the length sought, 0 or more
 };
 
-// The wide selectors are compiled for their instructions with GCC's per-function target
-// pragma, which clang (the fuzzing build's compiler) does not honour: there they are left out,
-// as on 32-bit builds, and never chosen.
-#if defined(__x86_64__) && !defined(__clang__)
-#define NLETTER_WIDE_SELECTORS 1
-#else
-#define NLETTER_WIDE_SELECTORS 0
-#endif
-
-// Each appends the range's words of length n to the list and returns true; false when a word
+// Each kernel appends the range's words of length n to the list and returns true; false when a word
 // found no room, at which the scan stopped: a list short of a word is no answer, and trying
 // again for every later word would only make a wrong answer slow.
 bool selectPlain(const SelectionRange& range, WordList& words);
@@ -36,7 +41,7 @@ bool selectSse2(const SelectionRange& range, WordList& words);
 bool selectAvx2(const SelectionRange& range, WordList& words);
 bool selectAvx512(const SelectionRange& range, WordList& words);
 
-// The helpers below are compiled into each selector's file, some of which are compiled for
+// The helpers below are compiled into each kernel's file, some of which are compiled for
 // newer instructions: they are kept to each file, so that no copy of them compiled for newer
 // instructions can stand in for the others.
 namespace {

@@ -17,13 +17,13 @@
 // line after a sequence broken by a line feed, where the continuation bytes it still asks for
 // would otherwise pass for its own.
 //
-// The including file turns its instruction set on with `#pragma GCC target` after including
-// word_selection_units_headers.h and before this file: what those headers define inline is then
-// compiled for every processor wherever the linker takes it from, and only what is defined here
-// and in the including file uses the newer instructions.
+// The including file includes kernels.h first and this file inside its target region
+// (target_region.h): what the headers define inline is then compiled for every processor,
+// wherever the linker takes it from, and only what is defined here and in the including file
+// uses the newer instructions.
 #pragma once
 
-#include "extraction/word_selection_units_headers.h"
+#include "extraction/selection/kernels.h"
 
 namespace {
 
@@ -62,14 +62,14 @@ __attribute__((noinline)) bool appendInOrder(const SelectionRange& range, WordLi
   return true;
 }
 
-// Writes the compact cells of the `found` words that end at the bits of `ends` and start at
+// Writes the cells of the `found` words that end at the bits of `ends` and start at
 // the bits of `starts` (bit 0: at `outside`) of the block at `at`, one by one.
 inline void writeWordsOneByOne(std::uint64_t* out, std::size_t at, std::size_t outside, std::uint64_t starts,
                                std::uint64_t ends, std::size_t found) {
   for (std::size_t k = 0; k < found; ++k) {
     const unsigned first = static_cast<unsigned>(__builtin_ctzll(starts));
     const std::size_t start = first ? at + first : outside;
-    out[k] = WordCells::compact(start, at + static_cast<unsigned>(__builtin_ctzll(ends)) - start, false);
+    out[k] = WordCells::make(start, at + static_cast<unsigned>(__builtin_ctzll(ends)) - start, false);
     starts &= starts - 1;
     ends &= ends - 1;
   }
@@ -109,11 +109,10 @@ bool selectByUnits(const SelectionRange& range, WordList& words) {
   // are filled but not counted in the list yet. A block gives at most 32 words, which a block
   // writing them in eights may round up.
   constexpr std::size_t kRoomPerBlock = 48;
-  constexpr std::size_t kRoomAsked = std::size_t{1} << 12;
+  constexpr std::size_t kRoomAsked = tuning::kListRoomAsked;
   // (Nothing here is read through a reference in the loop: the cells written are 64-bit
   // numbers, which the compiler must assume could be any other 64-bit number in memory.)
-  const bool compact = words.compact();
-  std::size_t room = compact && words.makeRoom(kRoomAsked) ? words.room() : 0;
+  std::size_t room = words.makeRoom(kRoomAsked) ? words.room() : 0;
   std::uint64_t* out = words.cellsEnd();
   std::size_t unsettled = 0;
   const std::size_t blocksEnd = range.end;
@@ -126,7 +125,7 @@ bool selectByUnits(const SelectionRange& range, WordList& words) {
     std::size_t blocksWithWords = 0;
     for (; at + 64 <= stop; at += 64) {
       // The processor's own prefetching falls behind a scan this quick when both threads run.
-      __builtin_prefetch(data + at + 1024);
+      __builtin_prefetch(data + at + tuning::kScanPrefetchAhead);
       const Block block(data + at);
       const std::uint64_t feeds = block.feeds();
       const std::uint64_t high = block.high();
@@ -188,8 +187,7 @@ bool selectByUnits(const SelectionRange& range, WordList& words) {
       const std::uint64_t matches = _pdep_u64(fitting, counted) & ~brokenEnds;
 
       // The words found by their length alone go straight into the list's cells; a block with
-      // a broken line, or a list that needs more room or has cells of two words, takes the way
-      // of appends, in file order.
+      // a broken line, or a list that needs more room, takes the way of appends, in file order.
       blocksWithWords += matches != 0;
       if (everyBlock || (matches | brokenEnds)) {
         if ((brokenEnds == 0) & (room >= kRoomPerBlock)) {
@@ -210,7 +208,7 @@ bool selectByUnits(const SelectionRange& range, WordList& words) {
             complete = false;
             return blocksWithWords;
           }
-          room = compact && words.makeRoom(kRoomAsked) ? words.room() : 0;
+          room = words.makeRoom(kRoomAsked) ? words.room() : 0;
           out = words.cellsEnd();
         }
       }
@@ -221,7 +219,7 @@ bool selectByUnits(const SelectionRange& range, WordList& words) {
 
   // The way of scanning is chosen afresh every kStretch bytes from how many blocks gave
   // words in the stretch before.
-  constexpr std::size_t kStretch = std::size_t{64} << 10;
+  constexpr std::size_t kStretch = tuning::kScanStretch;
   bool dense = false;
   while (complete && at + 64 <= blocksEnd) {
     const std::size_t stop = blocksEnd - at > kStretch ? at + kStretch : blocksEnd;

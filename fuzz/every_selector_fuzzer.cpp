@@ -1,0 +1,58 @@
+// Every kernel this processor runs gives, on any bytes and for any length, exactly the words of
+// the plain kernel: the same places, the same lengths, the same ill-formed marks, whole and
+// cut in two parts anywhere. Built with clang, so the AVX2 and AVX-512 kernels are fuzzed too.
+//
+// Input: the first byte picks the length (0 to 19 mostly, 60 to 75 for the lengths around the
+// 64 positions the unit-counting kernels look back over), the second where the second part
+// starts; the rest is the dictionary.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "extraction/selection/selection_plan.h"
+#include "extraction/selection/word_selection_testing.h"
+#include "text/text.h"
+
+namespace {
+
+bool sameWords(const WordList& a, const WordList& b) {
+  if (a.count() != b.count()) return false;
+  for (std::size_t i = 0; i < a.count(); ++i) {
+    if (a.elementOffset(i) != b.elementOffset(i) || a.elementLength(i) != b.elementLength(i) ||
+        a.isIllFormed(i) != b.isIllFormed(i)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::int32_t n = data[0] < 0xF0 ? data[0] % 20 : data[0] - 0xF0 + 60;
+  const ByteText dictionary(data + 2, size - 2);
+  const std::size_t split = dictionary.size() * data[1] / 255;
+  const WordList plain = selectWords(dictionary, n, {Selector::plain, 0});
+  for (const Selector selector : kEverySelector) {
+    if (!selectorRuns(selector)) continue;  // named as skipped at start
+    for (const std::size_t splitFrom : {std::size_t{0}, split}) {
+      if (!sameWords(selectWords(dictionary, n, {selector, splitFrom}), plain)) {
+        std::fprintf(stderr, "%s, n=%d, split from %zu differs from the plain kernel\n", selectorName(selector),
+                     static_cast<int>(n), splitFrom);
+        std::abort();
+      }
+    }
+  }
+  return 0;
+}
+
+// Says once, at start, which kernels this processor lets the target run, so that a run on a
+// machine without AVX-512 shows what it did not fuzz.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  for (const Selector selector : kEverySelector) {
+    std::fprintf(stderr, "every_selector_fuzzer: %s %s\n", selectorName(selector),
+                 selectorRuns(selector) ? "fuzzed" : "skipped (not on this processor)");
+  }
+  return 0;
+}
