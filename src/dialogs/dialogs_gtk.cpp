@@ -93,10 +93,16 @@ bool openDisplay() {
   // not to switch the C library to the user's locale under the rest of the run (number and
   // case rules would change midway).
   gtk_disable_setlocale();
+  // The boxes draw nothing with OpenGL, and GDK's probe for it loads the GL drivers (a software
+  // renderer, where there is no GPU) at start: a third of the time to the first box. The
+  // setting is read once, at the start, and is not left to the editor started later.
+  const bool glChosen = g_getenv("GDK_GL") != nullptr;
+  if (!glChosen) g_setenv("GDK_GL", "disable", TRUE);
   for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
     if (attempt) platform::sleepMilliseconds(100);
     opened = gtk_init_check(nullptr, nullptr) ? 1 : 0;
   }
+  if (!glChosen) g_unsetenv("GDK_GL");
   if (!opened) return false;
   gdk_set_program_class("nletter");  // after GTK's start, which sets its own
   applyScale(gdk_display_get_default());
