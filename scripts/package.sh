@@ -91,7 +91,7 @@ version=
 built=
 
 package_linux() {
-  # GTK and the C and C++ libraries are the system's. Linking libstdc++ in
+  # GTK (for the windows' module beside the program) and the C and C++ libraries are the system's. Linking libstdc++ in
   # would make the program need a newer C library (2.36 instead of 2.34: Ubuntu 22.04 would
   # be left out), while every desktop has a libstdc++ recent enough.
   release_build "$work/linux" linux
@@ -101,6 +101,7 @@ package_linux() {
   rm -rf "$stage"
   mkdir -p "$stage/icons"
   install -m 0755 "$built/nletter" "$stage/nletter"
+  install -m 0644 "$built/nletter-gtk.so" "$stage/nletter-gtk.so"
   install -m 0755 packaging/linux/install.sh "$stage/install.sh"
   install -m 0644 packaging/linux/nletter.desktop "$stage/nletter.desktop"
   install -m 0644 assets/icon/nletter.svg assets/icon/nletter-*.png "$stage/icons/"

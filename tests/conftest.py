@@ -11,7 +11,7 @@ import pytest
 
 from harness import display as display_module
 from harness import wine as wine_module
-from harness.program import Installation
+from harness.program import GTK_MODULE, Installation
 
 SOURCES = Path(__file__).resolve().parents[1]
 
@@ -137,6 +137,8 @@ def _copy_of_tool(build, windows, tmp_path_factory, name):
         pytest.skip(f"{build / name} is not built")
     copy = tmp_path_factory.mktemp(name) / name
     shutil.copy(build / name, copy)
+    if not windows and (build / GTK_MODULE).exists():  # the windows it shows come from beside it
+        shutil.copy(build / GTK_MODULE, copy.parent / GTK_MODULE)
     return copy
 
 

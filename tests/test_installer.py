@@ -43,7 +43,8 @@ def stage(build, folder):
     icons = unpacked / "icons"
     icons.mkdir(parents=True)
     linux = SOURCES / "packaging" / "linux"
-    for source, name, mode in ((build / "nletter", "nletter", 0o755), (linux / "install.sh", "install.sh", 0o755),
+    for source, name, mode in ((build / "nletter", "nletter", 0o755), (build / "nletter-gtk.so", "nletter-gtk.so", 0o644),
+                               (linux / "install.sh", "install.sh", 0o755),
                                (linux / "nletter.desktop", "nletter.desktop", 0o644),
                                (SOURCES / "LICENSE", "LICENSE.txt", 0o644),
                                (SOURCES / "examples" / "words.txt", "words.txt", 0o644)):
@@ -227,20 +228,23 @@ def test_an_exported_cdpath_changes_nothing(user):
     assert f'Exec="{user.app}/nletter" %f' in user.launcher.read_text()
 
 
-def test_without_gtk_nothing_is_installed_and_the_user_told_how_to_get_it(user):
-    # A system without GTK 3, as the dynamic loader would report it (GTK cannot be taken off
-    # this machine for the test: ldd is made to say so).
+def test_without_gtk_the_user_is_told_how_to_get_it(user):
+    # A system without GTK 3, as the dynamic loader would report it for the windows' module
+    # (GTK cannot be taken off this machine for the test: ldd is made to say so).
     tools = user.root / "tools"
     tools.mkdir()
     ldd = tools / "ldd"
-    ldd.write_text("#!/bin/sh\necho '\tlibgtk-3.so.0 => not found'\necho '\tlibc.so.6 => /lib/libc.so.6'\n")
+    ldd.write_text('#!/bin/sh\ncase "$1" in *.so) echo "\tlibgtk-3.so.0 => not found" ;; esac\n'
+                   'echo "\tlibc.so.6 => /lib/libc.so.6"\n')
     ldd.chmod(0o755)
     status, said = user.install(PATH=f"{tools}:/usr/bin:/bin")
-    assert status == 1, said
-    assert "nletter cannot start here: this system lacks libgtk-3.so.0" in said
-    assert "These come with GTK 3" in said
-    assert "sudo apt install libgtk-3-0" in said and "Nothing was installed." in said
-    assert user.left() == ["Desktop"], "nothing made or changed"
-    # With GTK there, the same archive installs.
-    status, said = user.install()
     assert status == 0, said
+    assert "nletter's windows need GTK 3, and this system lacks libgtk-3.so.0" in said
+    assert "the questions come on the terminal" in said and "sudo apt install libgtk-3-0" in said
+    assert (user.app / "nletter").exists(), "installed all the same: it runs on the terminal"
+    # A program that cannot start at all is not installed.
+    ldd.write_text('#!/bin/sh\necho "\tlibc.so.6 => not found"\n')
+    (user.app / "nletter").unlink()
+    status, said = user.install(PATH=f"{tools}:/usr/bin:/bin")
+    assert status == 1 and "nletter cannot start here: this system lacks libc.so.6" in said, said
+    assert not (user.app / "nletter").exists()

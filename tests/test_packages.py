@@ -79,7 +79,7 @@ def archive(tmp_path_factory):
     return folder / name, name.removeprefix("nletter-").removesuffix("-linux-x86_64")
 
 
-@pytest.mark.parametrize("name", ["nletter", "install.sh", "nletter.desktop", "README.txt", "LICENSE.txt",
+@pytest.mark.parametrize("name", ["nletter", "nletter-gtk.so", "install.sh", "nletter.desktop", "README.txt", "LICENSE.txt",
                                   "THIRD-PARTY-NOTICES.txt", "words.txt", "icons/nletter.svg"])
 def test_the_linux_archive_holds(archive, name):
     assert (archive[0] / name).is_file()

@@ -7,7 +7,7 @@ import subprocess
 
 import pytest
 
-from harness.program import LIST_OF_3, WORDS, bytes_of, message
+from harness.program import GTK_MODULE, LIST_OF_3, WORDS, bytes_of, message
 
 HINT = "Drag and drop scrabble dictionary (Unicode) on this program"
 UNREADABLE = "The dictionary cannot be read:"
@@ -50,6 +50,17 @@ def test_a_display_that_does_not_open_leaves_the_questions_to_the_terminal(app):
     assert "List words of which length ? [3]" in run.out
     assert bytes_of(output) == LIST_OF_3
     assert run.out.endswith(f"The word list is in\n{output}\n"), run.out
+
+
+def test_without_its_windows_module_the_program_asks_on_the_terminal(app):
+    # The windows come from a module beside the program (GTK's, loaded only for a display): a
+    # copy without it, or a system without GTK, still runs, and says why there are no windows.
+    (app.app / GTK_MODULE).unlink()
+    run = app.run(app.dictionary, answers="3\ny\n", DISPLAY=":4095")
+    assert run.status == 0, run.out
+    assert run.out.startswith("The windows cannot be shown (") and "they need GTK 3" in run.out, run.out
+    assert "List words of which length ? [3]" in run.out
+    assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
 
 
 @pytest.mark.parametrize("answers", ["3\nn\n", "", "abc\n", "0\n", "0.4\n", "-0.5\n", "&H100000000\n"],

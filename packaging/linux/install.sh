@@ -51,7 +51,7 @@ icons=$data/icons/hicolor
 # The folders this script made, so that an uninstall removes them again when they are empty.
 made=$app/.made-folders
 icon_sizes="16 22 24 32 48 64 128 256"
-program_files="nletter install.sh nletter.desktop README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt words.txt"
+program_files="nletter nletter-gtk.so install.sh nletter.desktop README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt words.txt"
 icon_files="icons/nletter.svg"
 for size in $icon_sizes; do icon_files="$icon_files icons/nletter-$size.png"; done
 
@@ -124,8 +124,8 @@ refresh_caches() {
   return 0
 }
 
-# The libraries the program needs and this system lacks (GTK 3 draws its windows), one line
-# each; nothing where ldd cannot tell.
+# The libraries a file of the program needs and this system lacks, one line each; nothing
+# where ldd cannot tell.
 missing_libraries() {
   command -v ldd >/dev/null 2>&1 || return 0
   ldd "$1" 2>/dev/null | sed -n 's/^[[:space:]]*\([^ ]*\) => not found.*/\1/p'
@@ -135,16 +135,10 @@ install_all() {
   for f in $program_files $icon_files; do
     [ -f "$here/$f" ] || { say "$here/$f is missing: unpack the whole archive and run install.sh from it." >&2; exit 1; }
   done
-  # A program that cannot start is not installed: the user is told what to get first.
+  # A program that cannot start at all is not installed.
   lacking=$(missing_libraries "$here/nletter")
   if [ -n "$lacking" ]; then
     say "nletter cannot start here: this system lacks $(printf '%s' "$lacking" | tr '\n' ' ')" >&2
-    say "These come with GTK 3, which draws nletter's windows. Install it with your package" >&2
-    say "manager, then run install.sh again:" >&2
-    say "  sudo apt install libgtk-3-0     (Debian, Ubuntu, Mint)" >&2
-    say "  sudo dnf install gtk3           (Fedora)" >&2
-    say "  sudo zypper install libgtk-3-0  (openSUSE)" >&2
-    say "  sudo pacman -S gtk3             (Arch)" >&2
     say "Nothing was installed." >&2
     exit 1
   fi
@@ -212,6 +206,16 @@ install_all() {
     say "  sudo apt install scite     (Debian, Ubuntu; other systems have a scite package too)"
   fi
   say "Try it on the sample dictionary: nletter \"$app/words.txt\""
+  # Without GTK 3 the program still runs, with its questions on the terminal.
+  lacking=$(missing_libraries "$app/nletter-gtk.so")
+  if [ -n "$lacking" ]; then
+    say "Note: nletter's windows need GTK 3, and this system lacks $(printf '%s' "$lacking" | tr '\n' ' ')"
+    say "Until it is installed, the questions come on the terminal. Install it with your package manager:"
+    say "  sudo apt install libgtk-3-0     (Debian, Ubuntu, Mint)"
+    say "  sudo dnf install gtk3           (Fedora)"
+    say "  sudo zypper install libgtk-3-0  (openSUSE)"
+    say "  sudo pacman -S gtk3             (Arch)"
+  fi
 }
 
 uninstall_all() {

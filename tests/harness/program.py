@@ -13,6 +13,10 @@ WORDS = b"LEX\ncat\ndog\nbird\n"
 LIST_OF_3 = bytes.fromhex("efbbbf6361740a646f67")
 
 
+# The Linux program's windows: a module it loads from its own folder when a display opens.
+GTK_MODULE = "nletter-gtk.so"
+
+
 def message(first_line, path, reason):
     """A failure as the program tells it: the first line, the full path, a blank line, the
     reason."""
@@ -61,6 +65,8 @@ class Installation:
         folder.mkdir(parents=True, exist_ok=True)
         name = "nletter.exe" if self.windows else "nletter"
         shutil.copy(self.build / name, folder / name)
+        if not self.windows:  # its windows, loaded from beside it
+            shutil.copy(self.build / GTK_MODULE, folder / GTK_MODULE)
         return folder / name
 
     def editor_calls(self):
@@ -72,7 +78,7 @@ class Installation:
 
     def outputs(self, folder=None):
         """What is in the program's folder besides the program (and its stand-in editor)."""
-        mine = {"nletter", "nletter.exe", "SciTE.exe"}
+        mine = {"nletter", "nletter.exe", GTK_MODULE, "SciTE.exe"}
         return sorted(p.name for p in (folder or self.app).iterdir() if p.name not in mine)
 
     def output(self, name):

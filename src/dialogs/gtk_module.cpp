@@ -1,6 +1,6 @@
-// The dialogs on Linux: GTK windows when a display (X11 or Wayland) opens, the terminal when
-// none does. GTK gives the boxes what desktop users and their screen readers expect: the
-// accessibility tree, the desktop's theme and keys, native Wayland windows.
+// The program's boxes as GTK windows, in a module of their own (see gtk_module.h). GTK gives
+// them what desktop users and their screen readers expect: the accessibility tree, the
+// desktop's theme and keys, native Wayland windows.
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
@@ -13,16 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "base/float_state.h"
-#include "base/utf8.h"
-#include "base/utf8_strings.h"
+#include <cstring>
+
 #include "dialogs/dialog_description.h"
-#include "dialogs/dialogs.h"
+#include "dialogs/gtk_module.h"
 #include "dialogs/message_style.h"
-#include "dialogs/terminal_dialogs.h"
 #include "dialogs/window_fit.h"
 #include "dialogs/window_icons.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -31,8 +28,6 @@ constexpr int kPixelsPerDialogUnit = 2;
 // The part of the desktop's scale that GTK does not apply by itself: sizes in 96-dpi pixels
 // are multiplied by it (see openDisplay).
 double layoutScale = 1;
-
-std::string toUtf8(std::u16string_view units) { return utf8::fromUtf16(units); }
 
 int px(double pixels) { return static_cast<int>(std::lround(pixels * layoutScale)); }
 
@@ -99,7 +94,7 @@ bool openDisplay() {
   const bool glChosen = g_getenv("GDK_GL") != nullptr;
   if (!glChosen) g_setenv("GDK_GL", "disable", TRUE);
   for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-    if (attempt) platform::sleepMilliseconds(100);
+    if (attempt) g_usleep(100 * 1000);
     opened = gtk_init_check(nullptr, nullptr) ? 1 : 0;
   }
   if (!glChosen) g_unsetenv("GDK_GL");
@@ -192,21 +187,25 @@ void fitLines(GtkWidget* label, int height) {
   }
 }
 
-WideText answerOf(const char* value) {
-  const std::size_t length = std::char_traits<char>::length(value);
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(value);
-  bool ok;
-  WideText answer = WideText::uninitialized(utf8::decodedLength(bytes, length), &ok);
-  if (!ok) return {};
-  utf8::decode(bytes, length, answer.data());
-  answer.shorten(255);
-  return answer;
+// The field's text up to its first 255 UTF-16 units (a character beyond the first plane counts
+// two), as the Windows box reads it.
+void copyAnswer(const char* text, char* answer) {
+  const char* end = text;
+  for (int units = 0; *end;) {
+    const int more = g_utf8_get_char(end) > 0xFFFF ? 2 : 1;
+    if (units + more > 255) break;
+    units += more;
+    end = g_utf8_next_char(end);
+  }
+  const auto length = static_cast<std::size_t>(end - text);
+  std::memcpy(answer, text, length);
+  answer[length] = '\0';
 }
 
-WideText askTextInWindow(const DialogLayout& layout, std::int32_t x, std::int32_t y) {
+bool askTextInWindow(const GtkBoxLayout& layout, std::int32_t x, std::int32_t y, char* answer) {
   const auto units = [](int dialogUnits) { return px(dialogUnits * kPixelsPerDialogUnit); };
   InputBox box;
-  GtkWidget* window = newBox(toUtf8(layout.title), ATK_ROLE_DIALOG);
+  GtkWidget* window = newBox(layout.title, ATK_ROLE_DIALOG);
   gtk_style_context_add_class(gtk_widget_get_style_context(window), "nletter-input");
   GtkWidget* area = gtk_fixed_new();
   gtk_widget_set_size_request(area, units(layout.width), units(layout.height));
@@ -215,8 +214,9 @@ WideText askTextInWindow(const DialogLayout& layout, std::int32_t x, std::int32_
   std::string promptText;
   GtkWidget* defaultButton = nullptr;
   // The controls are added in the description's order, which is also their tab order.
-  for (const DialogItem& item : layout.items) {
-    const std::string text = toUtf8(item.text);
+  for (std::size_t i = 0; i < layout.count; ++i) {
+    const GtkBoxItem& item = layout.items[i];
+    const std::string text = item.text;
     GtkWidget* control = nullptr;
     if (item.classAtom == kEditAtom) {
       control = gtk_entry_new();
@@ -262,10 +262,10 @@ WideText askTextInWindow(const DialogLayout& layout, std::int32_t x, std::int32_
   placeBox(window, x, y);
   // The focus in the field with the whole default answer selected, so typing replaces it.
   waitForAnswer(window, box.entry, box.answered);
-  WideText answer;
-  if (box.confirmed && box.entry) answer = answerOf(gtk_entry_get_text(GTK_ENTRY(box.entry)));
+  const bool confirmed = box.confirmed && box.entry;
+  if (confirmed) copyAnswer(gtk_entry_get_text(GTK_ENTRY(box.entry)), answer);
   takeOffScreen(window);
-  return answer;
+  return confirmed;
 }
 
 // --- Message boxes ----------------------------------------------------------------------------
@@ -350,10 +350,9 @@ const char* iconName(MessageIcon icon) {
   return "";
 }
 
-std::int32_t showMessageInWindow(const WideText& text, std::uint32_t style, const WideText& title) {
+std::int32_t showMessageInWindow(const char* text, std::uint32_t style, const char* caption) {
   MessageBox box;
   box.buttons = messageButtons(style);
-  const std::string caption = toUtf8(title.empty() ? std::u16string_view(kDefaultCaption) : title.view());
   // A message box is announced whole by screen readers, as GTK's own message dialogs are.
   GtkWidget* window = newBox(caption, ATK_ROLE_ALERT);
   gtk_window_set_deletable(GTK_WINDOW(window), box.buttons.escapeId != 0);
@@ -373,7 +372,7 @@ std::int32_t showMessageInWindow(const WideText& text, std::uint32_t style, cons
     atk_object_set_name(accessible, iconName(box.buttons.icon));
     gtk_box_pack_start(GTK_BOX(content), icon, FALSE, FALSE, 0);
   }
-  const std::string said = withLineFeeds(toUtf8(text.view()));
+  const std::string said = withLineFeeds(text);
   GtkWidget* message = gtk_label_new(withMarksBound(said).c_str());
   atk_object_set_name(gtk_widget_get_accessible(message), said.c_str());
   gtk_label_set_line_wrap(GTK_LABEL(message), TRUE);
@@ -409,29 +408,16 @@ std::int32_t showMessageInWindow(const WideText& text, std::uint32_t style, cons
 
 }  // namespace
 
-void setDialogModule(void*) {}
+extern "C" {
 
-WideText askText(const WideText& prompt, const WideText& title, const WideText& defaultAnswer,
-                 std::int32_t x, std::int32_t y) {
-  if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->ask(prompt, title, defaultAnswer);
-  platform::FloatStateKeeper keeper;
-  if (!openDisplay()) return askTextOnTerminal(prompt, title, defaultAnswer, stdin, stderr);
-  std::uint8_t block[kDescriptionBlockSize] = {};
-  const std::size_t used = describeInputBox(block, prompt, title, defaultAnswer);
-  DialogLayout layout;
-  if (!readDialogDescription(block, used, layout)) return {};
-  return askTextInWindow(layout, x, y);
+int nletterGtkOpen(void) { return openDisplay() ? 1 : 0; }
+
+int nletterGtkAsk(const GtkBoxLayout* layout, std::int32_t x, std::int32_t y, char* answer) {
+  return askTextInWindow(*layout, x, y, answer) ? 1 : 0;
 }
 
-void tellOnTerminal(const WideText& text) {
-  if (dialogAnswersForTesting() || openDisplay()) return;
-  showNoteOnTerminal(text, stderr);
-}
-
-std::int32_t showMessage(const WideText& text, std::uint32_t style, const WideText& title) {
-  if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->message(text, style, title);
-  platform::sleepMilliseconds(5);
-  platform::FloatStateKeeper keeper;
-  if (!openDisplay()) return showMessageOnTerminal(text, style, title, stdin, stderr);
+std::int32_t nletterGtkMessage(const char* text, std::uint32_t style, const char* title) {
   return showMessageInWindow(text, style, title);
 }
+
+}  // extern "C"

@@ -1,0 +1,122 @@
+// The dialogs on Linux: GTK windows when a display (X11 or Wayland) opens, the terminal when
+// none does. The windows are the program's module beside it (gtk_module.h), loaded only when a
+// display is named: a run on a terminal does not load GTK at all.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/float_state.h"
+#include "base/utf8.h"
+#include "base/utf8_strings.h"
+#include "dialogs/dialog_description.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/gtk_module.h"
+#include "dialogs/terminal_dialogs.h"
+#include "platform/platform.h"
+
+namespace {
+
+struct GtkWindows {
+  decltype(&nletterGtkAsk) ask;
+  decltype(&nletterGtkMessage) message;
+};
+
+std::string toUtf8(std::u16string_view units) { return utf8::fromUtf16(units); }
+
+WideText fromUtf8(const char* value) {
+  const std::size_t length = std::char_traits<char>::length(value);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(value);
+  bool ok;
+  WideText text = WideText::uninitialized(utf8::decodedLength(bytes, length), &ok);
+  if (!ok) return {};
+  utf8::decode(bytes, length, text.data());
+  return text;
+}
+
+// The module's file: beside the program's own file, wherever that was copied or linked from.
+std::string besideProgram(const char* name) {
+  std::string path(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (length <= 0) return name;
+  path.resize(static_cast<std::size_t>(length));
+  return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+// The windows, once a display is named and opens; null where the terminal asks instead. A
+// module that cannot be loaded (GTK missing, say) is told once, with the reason.
+const GtkWindows* gtkWindows() {
+  static bool probed = false;
+  static GtkWindows windows{};
+  static bool opened = false;
+  if (probed) return opened ? &windows : nullptr;
+  probed = true;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!(x11 && *x11) && !(wayland && *wayland)) return nullptr;
+  void* module = dlopen(besideProgram(kGtkModuleName).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    const std::string told = std::string("The windows cannot be shown (") + dlerror() +
+                             "): they need GTK 3. The questions are asked here.";
+    showNoteOnTerminal(fromUtf8(told.c_str()), stderr);
+    return nullptr;
+  }
+  const auto open = reinterpret_cast<decltype(&nletterGtkOpen)>(dlsym(module, "nletterGtkOpen"));
+  windows.ask = reinterpret_cast<decltype(&nletterGtkAsk)>(dlsym(module, "nletterGtkAsk"));
+  windows.message = reinterpret_cast<decltype(&nletterGtkMessage)>(dlsym(module, "nletterGtkMessage"));
+  opened = open && windows.ask && windows.message && open() == 1;
+  return opened ? &windows : nullptr;
+}
+
+WideText askTextInWindow(const GtkWindows& windows, const DialogLayout& layout, std::int32_t x, std::int32_t y) {
+  std::vector<std::string> texts;
+  texts.reserve(layout.items.size());
+  std::vector<GtkBoxItem> items;
+  for (const DialogItem& item : layout.items) {
+    texts.push_back(toUtf8(item.text));
+    items.push_back({item.style, item.x, item.y, item.width, item.height, item.id, item.classAtom,
+                     texts.back().c_str()});
+  }
+  const std::string title = toUtf8(layout.title);
+  const GtkBoxLayout box{title.c_str(), layout.width, layout.height, items.size(), items.data()};
+  char answer[kGtkAnswerCapacity];
+  if (!windows.ask(&box, x, y, answer)) return {};
+  WideText text = fromUtf8(answer);
+  text.shorten(255);
+  return text;
+}
+
+}  // namespace
+
+void setDialogModule(void*) {}
+
+WideText askText(const WideText& prompt, const WideText& title, const WideText& defaultAnswer,
+                 std::int32_t x, std::int32_t y) {
+  if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->ask(prompt, title, defaultAnswer);
+  platform::FloatStateKeeper keeper;
+  const GtkWindows* windows = gtkWindows();
+  if (!windows) return askTextOnTerminal(prompt, title, defaultAnswer, stdin, stderr);
+  std::uint8_t block[kDescriptionBlockSize] = {};
+  const std::size_t used = describeInputBox(block, prompt, title, defaultAnswer);
+  DialogLayout layout;
+  if (!readDialogDescription(block, used, layout)) return {};
+  return askTextInWindow(*windows, layout, x, y);
+}
+
+void tellOnTerminal(const WideText& text) {
+  if (dialogAnswersForTesting() || gtkWindows()) return;
+  showNoteOnTerminal(text, stderr);
+}
+
+std::int32_t showMessage(const WideText& text, std::uint32_t style, const WideText& title) {
+  if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->message(text, style, title);
+  platform::sleepMilliseconds(5);
+  platform::FloatStateKeeper keeper;
+  const GtkWindows* windows = gtkWindows();
+  if (!windows) return showMessageOnTerminal(text, style, title, stdin, stderr);
+  const std::string caption = toUtf8(title.empty() ? std::u16string_view(kDefaultCaption) : title.view());
+  return windows->message(toUtf8(text.view()).c_str(), style, caption.c_str());
+}
