@@ -186,7 +186,8 @@ def test_an_earlier_list_that_cannot_be_replaced(app, make, reason):
 
 
 def test_a_disk_that_fills_up_leaves_no_list_cut_short(app):
-    size = app.program.stat().st_size + 65536
+    # Room for the program and its windows' module, and 64 KiB more.
+    size = sum(f.stat().st_size for f in (app.program, app.program.parent / GTK_MODULE) if f.exists()) + 65536
     if subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", str(app.app)],
                       capture_output=True).returncode != 0:
         pytest.skip("no small disk can be mounted here")
