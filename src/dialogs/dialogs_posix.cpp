@@ -2,7 +2,6 @@
 // none does. The windows are the program's module beside it (gtk_module.h), loaded only when a
 // display is named: a run on a terminal does not load GTK at all.
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +9,8 @@
 #include <vector>
 
 #include "base/float_state.h"
-#include "base/utf8.h"
 #include "base/utf8_strings.h"
+#include "command_line/program_location.h"
 #include "dialogs/dialog_description.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/gtk_module.h"
@@ -27,24 +26,9 @@ struct GtkWindows {
 
 std::string toUtf8(std::u16string_view units) { return utf8::fromUtf16(units); }
 
-WideText fromUtf8(const char* value) {
-  const std::size_t length = std::char_traits<char>::length(value);
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(value);
-  bool ok;
-  WideText text = WideText::uninitialized(utf8::decodedLength(bytes, length), &ok);
-  if (!ok) return {};
-  utf8::decode(bytes, length, text.data());
-  return text;
-}
-
-// The module's file: beside the program's own file, wherever that was copied or linked from.
-std::string besideProgram(const char* name) {
-  std::string path(4096, '\0');
-  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-  if (length <= 0) return name;
-  path.resize(static_cast<std::size_t>(length));
-  return path.substr(0, path.rfind('/') + 1) + name;
-}
+// The module's file: beside the program's own file, wherever that was copied or linked from,
+// named by the system's bytes.
+std::string besideProgram(const char* name) { return utf8::encodeSystemName(programFolder().view()) + name; }
 
 // The windows, once a display is named and opens; null where the terminal asks instead. A
 // module that cannot be loaded (GTK missing, say) is told once, with the reason.
@@ -61,7 +45,7 @@ const GtkWindows* gtkWindows() {
   if (!module) {
     const std::string told = std::string("The windows cannot be shown (") + dlerror() +
                              "): they need GTK 3. The questions are asked here.";
-    showNoteOnTerminal(fromUtf8(told.c_str()), stderr);
+    showNoteOnTerminal(decodeUtf8(byteText(told)), stderr);
     return nullptr;
   }
   const auto open = reinterpret_cast<decltype(&nletterGtkOpen)>(dlsym(module, "nletterGtkOpen"));
@@ -84,7 +68,7 @@ WideText askTextInWindow(const GtkWindows& windows, const DialogLayout& layout, 
   const GtkBoxLayout box{title.c_str(), layout.width, layout.height, items.size(), items.data()};
   char answer[kGtkAnswerCapacity];
   if (!windows.ask(&box, x, y, answer)) return {};
-  WideText text = fromUtf8(answer);
+  WideText text = decodeUtf8(byteText(answer));
   text.shorten(255);
   return text;
 }
