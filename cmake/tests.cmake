@@ -111,6 +111,7 @@ if(NLETTER_TESTS AND NOT WIN32)
     nletter_suite(e2e.names test_names.py LABELS e2e)
     # Memory limits: the sanitizers' own reservations would not fit under them.
     nletter_suite(e2e.faults test_faults.py LABELS e2e)
+    nletter_suite(e2e.nothing_lost test_nothing_lost.py LABELS e2e)
     nletter_display_fixture()
     nletter_suite(gui.boxes test_gui.py LABELS gui FIXTURES ${prefix}display LOCKS ${prefix}display)
     # Displays of its own, of two sizes and scales.

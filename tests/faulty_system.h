@@ -15,7 +15,7 @@ class FaultySystem : public platform::SystemInterface {
  public:
   enum Call {
     kCreateFile, kFileType, kSeek, kFileSize, kRead, kWrite, kTruncate, kClose,
-    kFindFirst, kFindNext, kDelete, kCreateProcess, kCallKinds
+    kFindFirst, kFindNext, kDelete, kCreateProcess, kStamp, kMove, kCallKinds
   };
 
   FaultySystem() : real_(platform::realSystem()) { platform::replaceSystemForTesting(this); }
@@ -50,6 +50,9 @@ class FaultySystem : public platform::SystemInterface {
   }
   std::uint64_t fileSize(platform::SystemHandle file) override {
     return fails(kFileSize) ? 0xFFFFFFFFu : real_.fileSize(file);
+  }
+  bool fileStamp(platform::SystemHandle file, platform::FileStamp* stamp) override {
+    return fails(kStamp) ? false : real_.fileStamp(file, stamp);
   }
   bool readFile(platform::SystemHandle file, void* buffer, std::size_t count, std::size_t* done) override {
     if (fails(kRead)) {
@@ -88,6 +91,9 @@ class FaultySystem : public platform::SystemInterface {
   }
   bool findClose(platform::SystemHandle search) override { return real_.findClose(search); }
   bool deleteFile(const char16_t* name) override { return fails(kDelete) ? false : real_.deleteFile(name); }
+  bool moveFileReplacing(const char16_t* from, const char16_t* to) override {
+    return fails(kMove) ? false : real_.moveFileReplacing(from, to);
+  }
   bool createProcess(char16_t* line, std::uint16_t show, bool inherit, platform::StartedProcess* started) override {
     commandLines.emplace_back(line);
     return fails(kCreateProcess) ? false : real_.createProcess(line, show, inherit, started);

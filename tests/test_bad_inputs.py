@@ -117,6 +117,10 @@ def hold():
         holder.stdout.close()
 
 
+UNNAMABLE_REASON = ("The last letters of its name cannot be part of a file name here. Rename the dictionary so that "
+                    "its name ends with letters or digits, such as words-en1.txt.")
+
+
 # --- The table -----------------------------------------------------------------------------------
 def _link(path, hold):
     path.with_name("real.txt").write_bytes(b"LEX\ncat\ndog\n")
@@ -150,6 +154,7 @@ class Case:
     written: dict = field(default_factory=dict)  # lists written: name -> bytes, or a check of the file
     unwritable: Optional[str] = None     # a list whose name the system refuses, as the terminal shows it
     earlier: dict = field(default_factory=dict)  # lists already there: each must be kept as it was
+    unnamable: bool = False              # a tag no list's name may hold: refused before the question
 
 
 CASES = [
@@ -171,21 +176,22 @@ CASES = [
                  id="a folder"),
     pytest.param(Case("held.txt", _held, status=1, reason=HELD), id="held by another program"),
     pytest.param(Case("fifo.txt", lambda path, hold: os.mkfifo(path), found="0 3"), id="a FIFO, not waited on"),
-    pytest.param(Case("/dev/zero", None, found="0 3"), id="/dev/zero, a device without a length"),
+    # A device is read to its end, and one without an end is too large for any memory.
+    pytest.param(Case("/dev/zero", None, status=1,
+                      reason="It is too large to fit in memory. Use a smaller dictionary or close other programs."),
+                 id="/dev/zero, a device without an end"),
     pytest.param(Case("link.txt", _link, written={"3_letter_wordsink.txt": bytes.fromhex("efbbbf6361740a646f67")}),
                  id="a symbolic link, read through"),
     # A tag no Windows file name may hold is refused on Linux too, before anything is deleted: a
     # list made here could not be copied to Windows, and there `"` is a wildcard.
-    pytest.param(Case('a"b.txt', found="1 3", status=1, reason="The system does not accept this name.",
-                      unwritable='3_letter_wordsa"b.txt', earlier={"3_letter_wordsaZb.txt": b"keep"}),
+    pytest.param(Case('a"b.txt', status=1, unnamable=True, earlier={"3_letter_wordsaZb.txt": b"keep"}),
                  id="a double quote"),
     pytest.param(Case("a*b.txt", status=1, reason="The system does not accept this name.",
                       earlier={"3_letter_wordsaZZb.txt": b"keep"}), id="an asterisk"),
     pytest.param(Case("a?b.txt", status=1, reason="The system does not accept this name.",
                       earlier={"3_letter_wordsaZb.txt": b"keep"}), id="a question mark"),
     # The terminal shows the line feed of the name as an escape, so that a name cannot draw on it.
-    pytest.param(Case("a\nb.txt", found="1 3", status=1, reason="The system does not accept this name.",
-                      unwritable="3_letter_wordsa\\nb.txt"), id="a line feed"),
+    pytest.param(Case("a\nb.txt", status=1, unnamable=True), id="a line feed"),
     pytest.param(Case("wörter.txt", written={"3_letter_wordster.txt": b"\xef\xbb\xbfcat"}), id="non-ASCII letters"),
 ]
 
@@ -206,6 +212,14 @@ def test_a_bad_dictionary(app, hold, case):
         assert f"{case.found}-letter words found !" in run.out
     if case.status == 0:
         written = [editor_got_the_list(app, run).name]
+    elif case.unnamable:
+        # Refused once the dictionary is read, before any question; the name's line feed shown
+        # as an escape, so that a name cannot draw on the terminal.
+        assert message("No word list can be named after this dictionary:", str(path).replace("\n", "\\n"),
+                       UNNAMABLE_REASON) in run.out
+        assert "List words" not in run.out
+        assert app.editor_calls() is None
+        written = []
     elif case.unwritable:
         # The dictionary was read and the questions asked; the list's name is refused.
         assert message(UNWRITABLE, f"{app.app}/{case.unwritable}", case.reason) in run.out

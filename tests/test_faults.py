@@ -5,6 +5,7 @@ characters in the names shown. Each case checks what the user is told, the exit 
 that no file but the list is touched."""
 
 import os
+import socket
 import subprocess
 from pathlib import Path
 
@@ -135,33 +136,55 @@ def test_the_dictionary_is_never_replaced_by_its_own_list(app, how):
 
 # --- Tags that are no file name -----------------------------------------------------------------
 
-# The tag is the last three bytes of the dictionary's name narrowed to the code page of the
-# locale's language; under a Japanese locale that is code page 932, where the tag of "ソア" is a
-# trail byte '\' and "ア".
-@pytest.mark.parametrize("stem, locale", [
-    ("LEX<<<", "C.UTF-8"),
-    ("LEX>>>", "C.UTF-8"),
-    ('LEX"""', "C.UTF-8"),
-    ("LEXa:b", "C.UTF-8"),
-    ("LEXa|b", "C.UTF-8"),
-    ("LEXa\\b", "C.UTF-8"),
-    ("LEXa\tb", "C.UTF-8"),
-    ("LEX\x1b]0", "C.UTF-8"),
-    ("ソア", "ja_JP.UTF-8"),
-])
-def test_a_tag_that_is_no_file_name_deletes_and_makes_nothing(app, stem, locale):
+UNNAMABLE = "No word list can be named after this dictionary:"
+UNNAMABLE_REASON = ("The last letters of its name cannot be part of a file name here. Rename the dictionary so that "
+                    "its name ends with letters or digits, such as words-en1.txt.")
+
+
+@pytest.mark.parametrize("stem", ["LEX<<<", "LEX>>>", 'LEX"""', "LEXa:b", "LEXa|b", "LEXa\\b", "LEXa\tb",
+                                  "LEX\x1b]0"])
+def test_a_tag_that_is_no_file_name_is_refused_before_the_question(app, stem):
     others = {"5_letter_wordsabc.txt": b"another list", "5_letter_wordsxyz.txt": b"and another"}
     for name, content in others.items():
         app.output(name).write_bytes(content)
     dictionary = app.words / f"{stem}.txt"
     dictionary.write_text("LEX\napple\nberry\n")
-    result = run(app, dictionary, "5\ny\n", locale=locale)
+    result = run(app, dictionary, "5\ny\n")
     assert result.status == 1, result.out
+    assert "[3]" not in result.out, "no length is asked in vain"
     shown = error_text(result.out)
-    assert shown.startswith(UNWRITTEN + "\n") and shown.endswith("\n\n" + REFUSED_NAME), shown
+    assert shown.startswith(UNNAMABLE + "\n") and shown.endswith("\n\n" + UNNAMABLE_REASON), shown
     assert app.outputs() == sorted(others)
     for name, content in others.items():
         assert app.output(name).read_bytes() == content
+
+
+# The tag is the last characters of the name whose bytes in the locale's code page fit in three,
+# never a piece of a character: in code page 932 "ソア" is 83 5C 83 41, whose last three bytes
+# would begin with the trail byte '\\'; in 936 "单词" is B5 A5 B4 CA.
+@pytest.mark.parametrize("stem, locale, tag", [
+    ("ソア", "ja_JP.UTF-8", "ア"),
+    ("表示", "ja_JP.UTF-8", "示"),
+    ("单词", "zh_CN.UTF-8", "词"),
+    ("LEX19", "ja_JP.UTF-8", "X19"),
+])
+def test_a_double_byte_tag_is_whole_characters(app, stem, locale, tag):
+    dictionary = app.words / f"{stem}.txt"
+    dictionary.write_text("LEX\napple\nberry\n")
+    result = run(app, dictionary, "5\ny\n", locale=locale)
+    assert result.status == 0, result.out
+    assert f'dump to "5_letter_words{tag}.txt" ?' in result.out
+    assert app.outputs() == [f"5_letter_words{tag}.txt"]
+    assert app.output(f"5_letter_words{tag}.txt").read_bytes() in (BOM + b"apple\nberry", BOM + b"berry\napple")
+
+
+def test_the_tag_never_comes_from_a_folder(app):
+    dictionary = app.words / "john.smith" / "words"
+    dictionary.parent.mkdir()
+    dictionary.write_text("LEX\napple\n")
+    result = run(app, dictionary, "5\ny\n")
+    assert result.status == 0, result.out
+    assert app.outputs() == ["5_letter_wordsrds.txt"]
 
 
 # --- Links, FIFOs and short reads ---------------------------------------------------------------
@@ -185,32 +208,25 @@ def test_a_link_in_the_lists_place_is_replaced_never_written_through(app, target
         assert not outside.exists()
 
 
-# A FIFO takes what fits in the pipe (64 KiB) without waiting for a reader: a short list goes in
-# whole, a longer one finds the pipe full, which is told as another program using the file.
-@pytest.mark.parametrize("words, code, reason", [
-    (2, 0, None),
-    (40000, 1, "Another program is using it. Close the earlier list in the editor and try again."),
-])
-def test_a_fifo_in_the_lists_place(app, words, code, reason):
+# A pipe, a device or a socket with the list's name is never written to, nor replaced: the run
+# says what it is, and the earlier list's place stays as it was.
+@pytest.mark.parametrize("make", ["fifo", "socket"])
+def test_something_not_a_file_in_the_lists_place(app, make):
     listed = app.output("3_letter_wordsX19.txt")
-    os.mkfifo(listed)
-    app.dictionary.write_text("LEX\n" + "cat\n" * words)
-    result = run(app, app.dictionary, "3\ny\n")
-    assert result.status == code, result.out
-    if reason:
-        assert error_text(result.out) == message(UNWRITTEN, listed, reason)
-    assert listed.is_fifo()
-
-
-def test_a_file_that_reads_shorter_than_its_length(app):
-    # The system gives this file a length of a page and reads a few bytes of it.
-    cut = Path("/sys/devices/system/cpu/online")
-    if not cut.exists() or cut.stat().st_size <= len(cut.read_bytes()):
-        pytest.skip("no file here reads shorter than its length")
-    result = run(app, cut, "1\ny\n")
+    if make == "fifo":
+        os.mkfifo(listed)
+    else:
+        sock = socket.socket(socket.AF_UNIX)
+        sock.bind(str(listed))
+        sock.close()
+    app.dictionary.write_text("LEX\n" + "cat\n" * 40000)
+    result = run(app, app.dictionary, "3\ny\n", timeout=HANG_GUARD)
     assert result.status == 1, result.out
-    assert error_text(result.out) == message(UNREADABLE, cut, "It changed while it was read. Try again once it is complete, or use a copy.")
-    assert "[3]" not in result.out, "no length is asked"
+    assert error_text(result.out) == message(
+        UNWRITTEN, listed, "It is not a file but a pipe, a device or a socket. Rename or move what has the list's name.")
+    assert (listed.is_fifo() if make == "fifo" else listed.is_socket())
+    assert app.outputs() == ["3_letter_wordsX19.txt"], "no draft is left behind"
+    assert app.editor_calls() is None
 
 
 # --- Control characters in the names shown ------------------------------------------------------
@@ -220,8 +236,8 @@ def test_a_file_that_reads_shorter_than_its_length(app):
     ("LEX\x1b]0;owned\x07", False, "LEX\\x1B]0;owned\\x07"),
     ("two\nlines", False, "two\\nlines"),
     ("csi\x9b2J", False, "csi\\x9B2J"),
-    # The tag in the question, then in the refusal.
-    ("ab\x1b[J", True, "5_letter_words\\x1B[J.txt"),
+    # A tag no list may hold: the dictionary's name in the refusal.
+    ("ab\x1b[J", True, "ab\\x1B[J.txt"),
 ])
 def test_control_characters_are_shown_as_escapes(app, stem, exists, shown):
     dictionary = app.words / f"{stem}.txt"

@@ -58,7 +58,8 @@ def test_without_its_windows_module_the_program_asks_on_the_terminal(app):
     (app.app / GTK_MODULE).unlink()
     run = app.run(app.dictionary, answers="3\ny\n", DISPLAY=":4095")
     assert run.status == 0, run.out
-    assert run.out.startswith("The windows cannot be shown (") and "they need GTK 3" in run.out, run.out
+    assert run.out.startswith(f"The windows cannot be shown ({GTK_MODULE} is missing beside the program: install "
+                              "nletter again). The questions are asked here."), run.out
     assert "List words of which length ? [3]" in run.out
     assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
 
@@ -143,22 +144,27 @@ def test_the_tag_never_reaches_into_the_folder(app):
 @pytest.mark.parametrize("name, variables, tag", [
     ("słowa_łąb.txt", dict(LC_ALL="pl_PL.UTF-8"), "łąb"),
     ("словник.txt", dict(LC_ALL="", LANG="uk_UA.UTF-8"), "ник"),
-    ("словник.txt", dict(LC_ALL="", LC_CTYPE="el_GR.UTF-8", LANG="uk_UA.UTF-8"), "???"),
+    ("словник.txt", dict(LC_ALL="", LC_CTYPE="el_GR.UTF-8", LANG="uk_UA.UTF-8"), None),
 ], ids=["Polish from LC_ALL", "Ukrainian from LANG", "LC_CTYPE before LANG: Greek"])
 def test_the_tag_in_the_letters_of_the_locale(app, name, variables, tag):
     (app.words / name).write_bytes(b"LEX\nkot\n")
     run = app.run(app.words / name, answers="3\ny\n", **variables)
-    assert f'"3_letter_words{tag}.txt"' in run.out
-    if "?" not in tag:
+    if tag:
+        assert f'"3_letter_words{tag}.txt"' in run.out
         assert bytes_of(app.output(f"3_letter_words{tag}.txt")) == bytes.fromhex("efbbbf6b6f74")
+    else:  # Greek has no Cyrillic letters: no list can be named after this dictionary
+        assert "No word list can be named after this dictionary:" in run.out
+        assert run.status == 1 and app.outputs() == []
 
 
 def test_a_tag_the_code_page_cannot_hold(app):
     (app.words / "中文字.txt").write_bytes(b"LEX\ncat\n")
     app.output("3_letter_wordsabc.txt").write_bytes(b"keep")
     run = app.run(app.words / "中文字.txt", answers="3\ny\n")
-    assert '"3_letter_words???.txt"' in run.out
-    assert message(UNWRITABLE, app.app / "3_letter_words???.txt", "The system does not accept this name.") in run.out
+    assert "List words" not in run.out, "refused before any question"
+    assert message("No word list can be named after this dictionary:", app.words / "中文字.txt",
+                   "The last letters of its name cannot be part of a file name here. Rename the dictionary so that "
+                   "its name ends with letters or digits, such as words-en1.txt.") in run.out
     assert app.outputs() == ["3_letter_wordsabc.txt"], "nothing written or deleted"
     assert app.editor_calls() is None
     assert run.status == 1
@@ -205,7 +211,8 @@ def test_a_disk_that_fills_up_leaves_no_list_cut_short(app):
 
 def test_a_fifo_in_the_lists_place_does_not_hang(app):
     os.mkfifo(app.output("3_letter_wordsX19.txt"))
-    assert app.run(app.dictionary, answers="3\ny\n").status == 0
+    assert app.run(app.dictionary, answers="3\ny\n").status == 1
+    assert app.output("3_letter_wordsX19.txt").is_fifo()
 
 
 # The rest of the PATH is left out: an editor installed on the machine would be found.

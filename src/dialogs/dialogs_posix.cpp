@@ -2,6 +2,7 @@
 // none does. The windows are the program's module beside it (gtk_module.h), loaded only when a
 // display is named: a run on a terminal does not load GTK at all.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,10 +42,21 @@ const GtkWindows* gtkWindows() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if (!(x11 && *x11) && !(wayland && *wayland)) return nullptr;
-  void* module = dlopen(besideProgram(kGtkModuleName).c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Only ever a full path in the program's own folder: a bare name would be looked for along
+  // LD_LIBRARY_PATH, and whatever answered there would answer the questions.
+  const WideText folder = programFolder();
+  const std::string path = folder.empty() ? std::string() : besideProgram(kGtkModuleName);
+  std::string reason;
+  void* module = nullptr;
+  if (path.empty()) {
+    reason = "the program's own folder cannot be found";
+  } else if (access(path.c_str(), F_OK) != 0) {
+    reason = std::string(kGtkModuleName) + " is missing beside the program: install nletter again";
+  } else if (!(module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))) {
+    reason = std::string(dlerror()) + "; they need GTK 3";
+  }
   if (!module) {
-    const std::string told = std::string("The windows cannot be shown (") + dlerror() +
-                             "): they need GTK 3. The questions are asked here.";
+    const std::string told = "The windows cannot be shown (" + reason + "). The questions are asked here.";
     showNoteOnTerminal(decodeUtf8(byteText(told)), stderr);
     return nullptr;
   }

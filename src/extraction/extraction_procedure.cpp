@@ -6,6 +6,7 @@
 #include "extraction/selection/word_selection.h"
 #include "files/file_channels.h"
 #include "files/file_deletion.h"
+#include "files/file_replacement.h"
 #include "files/file_names.h"
 #include "files/process_launch.h"
 #include "command_line/command_line.h"
@@ -17,32 +18,17 @@ namespace {
 
 WideText fixed(std::string_view ascii) { return widenAnsi(byteText(ascii)); }
 
+// The units of a path up to its last folder separator; 0 for a bare name.
+std::size_t folderPartLength(const WideText& path) {
+  std::size_t length = path.size();
+  while (length > 0 && !platform::endsFolderPart(path[length - 1])) --length;
+  return length;
+}
+
 // Ends a run that cannot be done: the user is told why, and the exit code says it failed.
 std::int32_t endWithError(const WideText& message, const WideText& title) {
   showMessage(message, kMbOk | kMbIconError, title);
   return 1;
-}
-
-// Writes the byte-order mark and the text into the file, whole, and gives the first failure
-// on the way. A file that this run made and could not fill is removed again, so that no list
-// cut short passes for the whole one; a file that was there before and refused the writes
-// (read-only, say) was not changed, and stays.
-Failure writeWordList(const WideText& path, const ByteText& text) {
-  FailureWatch writing;
-  const FileNumber channel = nextFreeFileNumber();
-  openFile(channel, path);
-  const bool created = createdByOpen(channel);
-  writeBytes(channel, byteTextFromValues({0xEF, 0xBB, 0xBF}));  // UTF-8's byte-order mark
-  writeBytes(channel, text);
-  // The open keeps what a file holds, and an earlier output that the deletion had to leave
-  // (hidden, say) must not keep its tail behind the new bytes. Of the ways to get a complete new
-  // output, we cut the file where the new bytes end: the same file, the same name, no tail.
-  cutFileHere(channel);
-  closeFile(channel);
-  const Failure failure = writing.first();
-  // The name holds no wildcard (the open refuses one), so the deletion can only meet this file.
-  if (failure && created) deleteMatchingFiles(path);
-  return failure;
 }
 
 }  // namespace
@@ -57,26 +43,50 @@ std::int32_t runExtraction() {
     return 0;
   }
 
-  // The whole dictionary in one read. Its whole length is asked for, not the low 32 bits of
-  // it. The dictionary is only read: a name that names no file must not leave one behind.
+  // The whole dictionary, to its end: a pipe or a system file reports no length, or a wrong
+  // one. The dictionary is only read: a name that names no file must not leave one behind, and
+  // a pipe opened for writing too would wait for its own writer.
   OpenRequest existingOnly;
+  existingOnly.access = platform::kGenericRead;
   existingOnly.creation = platform::kOpenExisting;
+  // A name Windows keeps for a device (con.txt, aux) would open the device: the message must
+  // name that, as a copy of the file would keep the name.
+  if (kSystemReservesDeviceNames) {
+    const WideText dropped = commandArgument(1);
+    std::size_t nameStart = dropped.size();
+    while (nameStart > 0 && !platform::isFolderSeparator(dropped[nameStart - 1])) --nameStart;
+    if (isReservedDeviceName(dropped.view().substr(nameStart))) {
+      return endWithError(unreadDictionaryMessage(fullPathOf(dropped), {kErrorBadFileName, platform::kErrorBadDevice},
+                                                  false),
+                          title);
+    }
+  }
   FailureWatch reading;
   const FileNumber readingChannel = nextFreeFileNumber();
   openFile(readingChannel, commandArgument(1), existingOnly);
-  const std::uint64_t count = fileLength(readingChannel);
-  const ByteText dictionary = readBytes(readingChannel, count);
+  const platform::FileStamp before = fileStamp(readingChannel);
+  ByteText dictionary = readToEnd(readingChannel);
   // Words counted in part of a dictionary, or in none, would be a wrong answer given as a right
-  // one: the read must have succeeded, and be whole (a file that shrank meanwhile reads short).
+  // one: the read must have succeeded, and of a file that nothing changed meanwhile (one still
+  // being written, cut or rewritten gives another size or time at the end).
   Failure unread = reading.first();
-  if (!unread && dictionary.size() != count) unread = {kErrorUnspecified, platform::kErrorHandleEof};
+  if (!unread && fileStamp(readingChannel) != before) unread = {kErrorUnspecified, platform::kErrorHandleEof};
   closeFile(readingChannel);
   if (unread) {
+    dictionary = ByteText();
     const WideText name = commandArgument(1);
     return endWithError(unreadDictionaryMessage(fullPathOf(name), unread, namesFolder(name)), title);
   }
 
   const ByteText tag = dictionaryTag(commandArgument(1));
+  // The tag is a piece of the dictionary's name narrowed to the code page, which can make of its
+  // letters characters that no file name may hold: to the Windows search '<', '>' and '"' are
+  // wildcards, and '\' or '/' lead into another folder. Such a dictionary is refused before any
+  // question, so that none is answered in vain.
+  if (!tagFitsFileName(tag)) {
+    dictionary = ByteText();
+    return endWithError(unnamableListMessage(fullPathOf(commandArgument(1))), title);
+  }
 
   const WideText answer = askText(fixed("List words of which length ?"), title, fixed("3"), -1, -1);
   const std::int32_t n = static_cast<std::int32_t>(
@@ -96,32 +106,45 @@ std::int32_t runExtraction() {
     message = concatText(message, piece);
   }
   const WideText question = widenAnsi(message);  // records nothing; empty only without memory
-  if (selecting.first() || question.empty()) return endWithError(unfitWordsMessage(fullPathOf(commandArgument(1))), title);
+  if (selecting.first() || question.empty()) {
+    // The box needs memory of its own (a window, fonts): what the words took is given back first.
+    { const WordList released = std::move(words); }
+    dictionary = ByteText();
+    return endWithError(unfitWordsMessage(fullPathOf(commandArgument(1))), title);
+  }
   if (showMessage(question, kMbYesNo | kMbIconQuestion, title) != kIdYes) return 0;
 
-  // The list and its name are made whole before anything is deleted or written: without
+  // The list and its name are made whole before anything is written: without
   // memory for them, the earlier output stays and nothing is written.
   FailureWatch making;
   shuffleWords(words);
+  const ByteText byteOrderMark = byteTextFromValues({0xEF, 0xBB, 0xBF});  // UTF-8's
   const ByteText outputText = encodeJoinedWords(words);
   const WideText path = outputPath(n, tag);
   if (const Failure unmade = making.first()) {
     return endWithError(unwrittenListMessage(fullPathOf(path), unmade, false), title);
   }
-  // The tag is a piece of the dictionary's name narrowed to the code page, which can make of its
-  // letters characters that no file name may hold: to the Windows search '<', '>' and '"' are
-  // wildcards that would delete other lists, and '\' or '/' lead into another folder. Such a
-  // name is refused on every system before anything is deleted or made.
-  if (!tagFitsFileName(tag)) {
-    return endWithError(unwrittenListMessage(fullPathOf(path), {kErrorBadFileName, 0}, false), title);
+  // Without its own folder (Linux without /proc) the program has nowhere to put the list: the
+  // name alone would put it wherever the run happened to start.
+  if (folderPartLength(path) == 0) {
+    return endWithError(unwrittenListMessage(path, {kErrorPathFileAccess, platform::kErrorPathNotFound}, false), title);
   }
-  // A list written over its own dictionary would lose the dictionary: deleted first, then
-  // written back a word short (its first line is a header). Same file, whatever its names.
+  // A list written over its own dictionary would lose the dictionary. Same file, whatever its
+  // names.
   if (namesSameFile(path, commandArgument(1))) return endWithError(listIsDictionaryMessage(fullPathOf(path)), title);
-  // No file can have a name with a wildcard in it, and as a pattern it could match others.
-  if (!holdsWildcard(path)) deleteMatchingFiles(path);
-  if (const Failure unwritten = writeWordList(path, outputText)) {
-    return endWithError(unwrittenListMessage(fullPathOf(path), unwritten, namesFolder(path)), title);
+  // The new list takes the name in one step once it is whole; until then the earlier list stays.
+  {
+    FailureWatch writing;
+    replaceFileWith(path, {&byteOrderMark, &outputText});
+    if (const Failure unwritten = writing.first()) {
+      return endWithError(unwrittenListMessage(fullPathOf(path), unwritten, namesFolder(path)), title);
+    }
+  }
+  // Other files of the list's name (another spelling of it, where the system's names ignore
+  // case) go only now, and the new list never does.
+  if (!holdsWildcard(path)) {
+    FailureWatch cleaning;  // the list is written: what stays of an earlier one is told nowhere
+    deleteMatchingFilesSparing(path, path);
   }
 
   // The path in double quotes, and on POSIX, where a name may hold a quote, escaped too.

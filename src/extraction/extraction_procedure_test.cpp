@@ -1,5 +1,7 @@
 #include "extraction/extraction_procedure.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -322,8 +324,8 @@ TEST_F(WholeRun, TheDictionaryIsNeverItsOwnOutput) {
   writeWholeFile(dictionaryPath(), dictionary);
 }
 
-// A tag with a character no Windows file name may hold ends the run before anything is
-// deleted or made, on every system: as a pattern it would match other lists, and a slash
+// A tag with a character no Windows file name may hold ends the run before the length is asked
+// and before anything is deleted or made, on every system: as a pattern it would match other lists, and a slash
 // would lead into another folder.
 TEST_F(WholeRun, ATagThatIsNoFileNameEndsTheRunBeforeAnythingIsDeleted) {
   fs::create_directories(folder / "app" / "3_letter_words");
@@ -347,11 +349,15 @@ TEST_F(WholeRun, ATagThatIsNoFileNameEndsTheRunBeforeAnythingIsDeleted) {
     useDictionary(named);
     FaultySystem system;
     EXPECT_EQ(run(), 1) << shown;
-    ASSERT_EQ(user.messages.size(), 2u) << shown;
-    EXPECT_EQ(user.messages[1].style, 0x10u) << shown;
-    const std::u16string text = user.messages[1].text;
-    EXPECT_EQ(text.rfind(u"The word list cannot be written:\r\n", 0), 0u) << shown;
-    EXPECT_EQ(withoutAdvice(text).substr(text.rfind(u"\r\n") + 2), u"The system does not accept this name.") << shown;
+    // Refused before the question: no length is asked in vain.
+    EXPECT_EQ(user.questions, 0) << shown;
+    ASSERT_EQ(user.messages.size(), 1u) << shown;
+    EXPECT_EQ(user.messages[0].style, 0x10u) << shown;
+    EXPECT_EQ(user.messages[0].text, u"No word list can be named after this dictionary:\r\n" + str(widePath(named)) +
+                                         u"\r\n\r\nThe last letters of its name cannot be part of a file name "
+                                         u"here. Rename the dictionary so that its name ends with letters or "
+                                         u"digits, such as words-en1.txt.")
+        << shown;
     EXPECT_EQ(system.callsOf(FaultySystem::kFindFirst) + system.callsOf(FaultySystem::kDelete), 0) << shown;
     EXPECT_TRUE(system.commandLines.empty()) << shown;
     for (const char* name : others) EXPECT_EQ(readWholeFile(outputFile(name)), "another list") << shown;
@@ -454,6 +460,46 @@ TEST_F(WholeRun, ADictionaryThatCannotBeReadEndsTheRunWithAMessage) {
   platform::realSystem().closeHandle(holder);
 }
 
+namespace {
+
+// A dictionary that a writer appends to while it is read: the file on disk really grows between
+// the program's first look at it and the end of its read.
+class GrowingWhileRead : public FaultySystem {
+ public:
+  GrowingWhileRead(std::filesystem::path path, std::string added) : path_(std::move(path)), added_(std::move(added)) {}
+  bool readFile(platform::SystemHandle file, void* buffer, std::size_t count, std::size_t* done) override {
+    if (!added_.empty()) {
+      std::ofstream(path_, std::ios::binary | std::ios::app) << added_;
+      added_.clear();
+    }
+    return FaultySystem::readFile(file, buffer, count, done);
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::string added_;
+};
+
+}  // namespace
+
+// A dictionary still being written gives no count: a half line would be counted as a word.
+TEST_F(WholeRun, ADictionaryThatChangesWhileReadIsRefused) {
+  for (const std::string added : {"abc", "defgh\nxyz"}) {
+    writeWholeFile(dictionaryPath(), dictionary);
+    user.messages.clear();
+    GrowingWhileRead system(dictionaryPath(), added);
+    EXPECT_EQ(run(), 1) << added;
+    EXPECT_EQ(user.questions, 0) << added;
+    ASSERT_EQ(user.messages.size(), 1u) << added;
+    EXPECT_EQ(withoutAdvice(user.messages[0].text), u"The dictionary cannot be read:\r\n" +
+                                                        str(widePath(dictionaryPath())) +
+                                                        u"\r\n\r\nIt changed while it was read.")
+        << added;
+    EXPECT_FALSE(fs::exists(outputFile())) << added;
+  }
+  writeWholeFile(dictionaryPath(), dictionary);
+}
+
 TEST_F(WholeRun, AnEmptyDictionaryHasNoWords) {
   writeWholeFile(dictionaryPath(), "");
   user.button = kIdNo;
@@ -476,19 +522,20 @@ TEST_F(WholeRun, AWordListThatCannotBeWrittenEndsTheRunWithAMessage) {
       {"a full disk at the byte-order mark", FaultySystem::kWrite, 1, platform::kErrorDiskFull, u"The disk is full."},
       {"a full disk in the middle of the words", FaultySystem::kWrite, 2, platform::kErrorHandleDiskFull,
        u"The disk is full."},
-      {"a cut that fails", FaultySystem::kTruncate, 1, platform::kErrorWriteProtect, u"The disk is write-protected."},
       {"a close that fails", FaultySystem::kClose, 2, platform::kErrorDiskFull, u"The disk is full."},
-      {"a name the system refuses", FaultySystem::kCreateFile, 0, platform::kErrorInvalidName,
+      {"a move that fails", FaultySystem::kMove, 1, platform::kErrorSharingViolation, u"Another program is using it."},
+      {"a write-protected disk", FaultySystem::kCreateFile, 2, platform::kErrorWriteProtect,
+       u"The disk is write-protected."},
+      {"a name the system refuses", FaultySystem::kCreateFile, 2, platform::kErrorInvalidName,
        u"The system does not accept this name."},
-      {"a file held by another program", FaultySystem::kCreateFile, 0, platform::kErrorSharingViolation,
+      {"a draft held by another program", FaultySystem::kCreateFile, 2, platform::kErrorSharingViolation,
        u"Another program is using it."},
       {"a code without words of ours", FaultySystem::kWrite, 2, 1117, u"The system reported error 1117."},
   };
   for (const auto& row : rows) {
     user.messages.clear();
-    const bool refused = row.failing == FaultySystem::kCreateFile;
-    RefusedOpen system(str(widePath(outputFile())), refused ? row.code : 0);
-    if (!refused) system.failCall(row.failing, row.code, row.ordinal);
+    FaultySystem system;
+    system.failCall(row.failing, row.code, row.ordinal);
     EXPECT_EQ(run(), 1) << row.what;
     ASSERT_EQ(user.messages.size(), 2u) << row.what;
     EXPECT_EQ(user.messages[1].style, 0x10u) << row.what;

@@ -45,8 +45,10 @@ WideText failureReason(const Failure& failure, bool isFolder) {
     case platform::kErrorDiskFull:
     case platform::kErrorHandleDiskFull: return said(u"The disk is full.");
     case platform::kErrorInvalidName:
-    case platform::kErrorBadPathname:
-    case platform::kErrorFilenameTooLong: return said(u"The system does not accept this name.");
+    case platform::kErrorBadPathname: return said(u"The system does not accept this name.");
+    case platform::kErrorFilenameTooLong: return said(u"Its path is too long for the system.");
+    case platform::kErrorBadFileType: return said(u"It is not a file but a pipe, a device or a socket.");
+    case platform::kErrorBadDevice: return said(u"Windows keeps this name for a device.");
     case platform::kErrorWriteProtect: return said(u"The disk is write-protected.");
     // A file that reads shorter than the length the system gave for it: cut, or rewritten, while
     // it was read (or a file of the system's whose length is only a guess).
@@ -73,9 +75,7 @@ WideText failureAdvice(const Failure& failure, bool isFolder, FailedFile file) {
         return said(dictionary ? u"Drop the dictionary file itself, not its folder."
                                : u"Rename or move the folder that has the list's name.");
       }
-      return said(dictionary ? u"Copy the dictionary to a folder of your own and use the copy."
-                             : u"Put nletter in a folder of your own that you may write to, or remove the "
-                               u"read-only mark from the earlier list.");
+      return said(accessAdvice(file));
     case platform::kErrorSharingViolation:
     case platform::kErrorLockViolation:
       return said(dictionary ? u"Close the program that has it open and try again."
@@ -84,9 +84,17 @@ WideText failureAdvice(const Failure& failure, bool isFolder, FailedFile file) {
     case platform::kErrorOutOfMemory: return said(u"Use a smaller dictionary or close other programs.");
     case platform::kErrorDiskFull:
     case platform::kErrorHandleDiskFull: return said(u"Make room on the disk and try again.");
+    case platform::kErrorFilenameTooLong:
+      // The list's name is short: a path too long is the folder's doing.
+      return said(dictionary ? u"Move the dictionary to a folder with a shorter path."
+                             : u"Put nletter in a folder with a shorter path.");
+    case platform::kErrorBadFileType:
+      return said(dictionary ? u"Drop a dictionary file." : u"Rename or move what has the list's name.");
+    case platform::kErrorBadDevice:
+      // A copy would keep the name, and the name is the trouble.
+      return said(u"Rename the dictionary (words.txt, say) and use it under its new name.");
     case platform::kErrorInvalidName:
     case platform::kErrorBadPathname:
-    case platform::kErrorFilenameTooLong:
       // The list's name is made from the dictionary's: renaming the dictionary is the cure.
       return said(dictionary ? u"Check the dictionary's name and folder."
                              : u"Rename the dictionary so that its name ends with letters or digits, "
@@ -112,6 +120,13 @@ WideText unwrittenListMessage(const WideText& fullPath, const Failure& failure, 
 WideText unfitWordsMessage(const WideText& dictionaryFullPath) {
   return joined({said(u"The words of this length do not fit in memory:\r\n"), dictionaryFullPath,
                  said(u"\r\n\r\nUse a smaller dictionary or close other programs.")});
+}
+
+WideText unnamableListMessage(const WideText& dictionaryFullPath) {
+  return joined({said(u"No word list can be named after this dictionary:\r\n"), dictionaryFullPath,
+                 said(u"\r\n\r\nThe last letters of its name cannot be part of a file name here. "
+                      u"Rename the dictionary so that its name ends with letters or digits, such as "
+                      u"words-en1.txt.")});
 }
 
 WideText listIsDictionaryMessage(const WideText& fullPath) {

@@ -28,12 +28,19 @@ WideText unwrittenListMessage(const WideText& fullPath, const Failure& failure, 
 // "The words of this length do not fit in memory:", the dictionary's full path, a blank line,
 // and what to do about it.
 WideText unfitWordsMessage(const WideText& dictionaryFullPath);
+// No list can be named after the dictionary, whose full path it gives: the last letters of its
+// name, in the code page, are characters that no file name may hold.
+WideText unnamableListMessage(const WideText& dictionaryFullPath);
 // The word list cannot be written, with its full path, because it is the dictionary itself.
 WideText listIsDictionaryMessage(const WideText& fullPath);
 // "The word list is in" and its full path, for a terminal, where the editor cannot show it.
 WideText listWrittenNote(const WideText& fullPath);
 // Where the word list is, and that the editor could not be started, with advice.
 WideText missingEditorMessage(const WideText& fullPath);
+
+// What a user of this system can do when a file may not be read (the dictionary) or written
+// (the list); a file for each system.
+std::u16string_view accessAdvice(FailedFile file);
 
 // How a user of this system gets the editor (a file for each system).
 std::u16string_view editorAdvice();

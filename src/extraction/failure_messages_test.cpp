@@ -22,7 +22,9 @@ TEST(FailureReason, EachSystemCodeInPlainWords) {
       {{61, platform::kErrorHandleDiskFull}, false, u"The disk is full."},
       {{75, platform::kErrorInvalidName}, false, u"The system does not accept this name."},
       {{75, platform::kErrorBadPathname}, false, u"The system does not accept this name."},
-      {{75, platform::kErrorFilenameTooLong}, false, u"The system does not accept this name."},
+      {{75, platform::kErrorFilenameTooLong}, false, u"Its path is too long for the system."},
+      {{75, platform::kErrorBadFileType}, false, u"It is not a file but a pipe, a device or a socket."},
+      {{75, platform::kErrorBadDevice}, false, u"Windows keeps this name for a device."},
       {{70, platform::kErrorWriteProtect}, false, u"The disk is write-protected."},
       {{75, 1117}, false, u"The system reported error 1117."},
       {{75, 1117}, true, u"The system reported error 1117."},
@@ -54,8 +56,23 @@ TEST(FailureAdvice, FollowsTheReasonForEachFile) {
       {{76, platform::kErrorPathNotFound}, false, checkName, ownFolder},
       {{70, platform::kErrorAccessDenied}, true, u"Drop the dictionary file itself, not its folder.",
        u"Rename or move the folder that has the list's name."},
+#ifdef _WIN32
       {{70, platform::kErrorAccessDenied}, false, u"Copy the dictionary to a folder of your own and use the copy.",
        ownFolder.substr(0, ownFolder.size() - 1) + u", or remove the read-only mark from the earlier list."},
+#else
+      // Permissions decide on Linux: a copy of a file one may not read cannot be made, and there
+      // is no read-only mark.
+      {{70, platform::kErrorAccessDenied}, false,
+       u"Its owner and permissions do not let you read it (see ls -l): ask its owner, or use a copy that you "
+       u"may read.",
+       u"Check that you may write to nletter's folder (its owner and permissions, see ls -ld), and to the "
+       u"earlier list, or put nletter in a folder of your own."},
+#endif
+      {{75, platform::kErrorFilenameTooLong}, false, u"Move the dictionary to a folder with a shorter path.",
+       u"Put nletter in a folder with a shorter path."},
+      {{75, platform::kErrorBadFileType}, false, u"Drop a dictionary file.", u"Rename or move what has the list's name."},
+      {{75, platform::kErrorBadDevice}, false, u"Rename the dictionary (words.txt, say) and use it under its new name.",
+       u"Rename the dictionary (words.txt, say) and use it under its new name."},
       {{70, platform::kErrorSharingViolation}, false, u"Close the program that has it open and try again.",
        u"Close the earlier list in the editor and try again."},
       {{7, platform::kErrorNotEnoughMemory}, false, lessMemory, lessMemory},

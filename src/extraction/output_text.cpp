@@ -139,27 +139,43 @@ ByteText encodeJoinedWords(const WordList& words) {
 }
 
 ByteText dictionaryTag(const WideText& dictionaryPath) {
-  const WideText fullStop = wideText(u".");
-  const std::int32_t stop = findText(dictionaryPath, fullStop, -1);
-  const WideText stem = stop == 0 ? dictionaryPath : sliceText(dictionaryPath, 1, stop - 1);
   // The tag comes from the file's name alone: of a short name (C:\x\ab.txt) it must not take a
-  // separator and a folder's letters, which would put the output into another folder. Taking
-  // the tail of the name's own bytes keeps every other tag as it was, and finds the separator
-  // among characters, not bytes, where a double-byte code page has '\' as a trail byte.
-  std::size_t nameStart = stem.size();
-  while (nameStart > 0 && !platform::isFolderSeparator(stem[nameStart - 1])) --nameStart;
-  const std::size_t nameLength = stem.size() - nameStart;
-  const WideText name = nameStart == 0 ? stem
-                                       : sliceText(stem, static_cast<std::int32_t>(nameStart + 1),
-                                                   static_cast<std::int32_t>(nameLength));
-  const ByteText narrowed = narrowAnsi(name);
-  ByteText tag = tailText(narrowed, 3);
-  // Out of memory, any of these steps gives an empty text, and the tag would silently be
-  // another one, naming another file. A question mark names no file at all: nothing is
-  // deleted or written, as for a tag the code page cannot hold.
-  const bool lost = fullStop.empty() || (stop > 0 && stem.size() != static_cast<std::size_t>(stop - 1)) ||
-                    name.size() != nameLength || (!name.empty() && narrowed.empty()) ||
-                    (!narrowed.empty() && tag.empty());
+  // separator and a folder's letters, which would put the output into another folder, and the
+  // full stop that ends the name is the name's own, never a folder's (/x/john.smith/words).
+  // The separator is found among characters, not bytes, where a double-byte code page has '\'
+  // as a trail byte.
+  std::size_t nameStart = dictionaryPath.size();
+  while (nameStart > 0 && !platform::isFolderSeparator(dictionaryPath[nameStart - 1])) --nameStart;
+  std::size_t nameEnd = dictionaryPath.size();
+  while (nameEnd > nameStart && dictionaryPath[nameEnd - 1] != u'.') --nameEnd;
+  nameEnd = nameEnd > nameStart ? nameEnd - 1 : dictionaryPath.size();
+  const std::size_t nameLength = nameEnd - nameStart;
+  // The last characters of the name whose bytes in the code page fit in three: a tag never
+  // begins inside a character, which in a double-byte code page would make it begin with a
+  // trail byte. In a single-byte code page these are the last three characters, as ever.
+  ByteText tag;
+  bool lost = false;
+  for (std::size_t taken = 1; taken <= nameLength; ++taken) {
+    std::size_t first = nameEnd - taken;
+    // A pair of surrogates is one character, narrowed as one.
+    if (taken < nameLength && dictionaryPath[first] >= 0xDC00 && dictionaryPath[first] <= 0xDFFF &&
+        dictionaryPath[first - 1] >= 0xD800 && dictionaryPath[first - 1] <= 0xDBFF) {
+      ++taken;
+      --first;
+    }
+    const WideText tail = sliceText(dictionaryPath, static_cast<std::int32_t>(first + 1), static_cast<std::int32_t>(taken));
+    const ByteText narrowed = narrowAnsi(tail);
+    // Out of memory, a step gives an empty text, and the tag would silently be another one,
+    // naming another file.
+    if (tail.size() != taken || narrowed.empty()) {
+      lost = true;
+      break;
+    }
+    if (narrowed.size() > 3) break;
+    tag = narrowed;
+  }
+  // A question mark names no file at all: nothing is deleted or written, as for a tag the code
+  // page cannot hold.
   return lost ? byteText("?") : tag;
 }
 

@@ -130,7 +130,10 @@ TEST(DictionaryTag, LastThreeBytesBeforeTheLastFullStop) {
   EXPECT_EQ(tag(u"C:\\a.b\\xyz.txt"), "xyz");
   // A tag never reaches into the folder: of a short name only the name is kept.
   EXPECT_EQ(tag(u"C:\\x\\ab.txt"), "ab");
-  EXPECT_EQ(tag(u"C:\\my.dicts\\words"), "my");
+  // The full stop that ends the name is the name's own: a folder's is never taken for it.
+  EXPECT_EQ(tag(u"C:\\my.dicts\\words"), "rds");
+  EXPECT_EQ(tag(u"\\x\\john.smith\\words"), "rds");
+  EXPECT_EQ(tag(u"C:\\my.dicts\\ab"), "ab");
   EXPECT_EQ(tag(u"C:\\x\\.txt"), "") << "the stem is the folder itself";
   EXPECT_EQ(tag(u"\\a.txt"), "a");
   // Either slash separates folders on Windows; a backslash is a letter of a Linux name.

@@ -198,6 +198,84 @@ ByteText readBytes(FileNumber number, std::uint64_t count) {
   return bytes;
 }
 
+ByteText readToEnd(FileNumber number) {
+  Channel* channel = find(number);
+  if (!channel) {
+    recordError(kErrorBadFileNumber);
+    return {};
+  }
+  if (channel->mode != TransferMode::binary) {
+    recordError(kErrorBadFileMode);
+    return {};
+  }
+  FailureWatch measuring;
+  const std::uint64_t reported = fileLength(number);
+  if (measuring.first()) return {};
+  // One byte more than the size the system gives: a read that fills it all has not met the end.
+  // A pipe starts with room for a good part of a dictionary and doubles as it must.
+  constexpr std::uint64_t kFirstRoomWithoutSize = std::uint64_t{1} << 20;
+  std::uint64_t room = reported == 0 ? kFirstRoomWithoutSize : reported + 1;
+  if (room == 0 || room > SIZE_MAX) {
+    recordError(kErrorOutOfMemory);
+    return {};
+  }
+  bool ok;
+  ByteText bytes = ByteText::uninitialized(static_cast<std::size_t>(room), &ok);
+  if (!ok) {
+    recordError(kErrorOutOfMemory);
+    return {};
+  }
+  platform::SystemInterface& system = platform::currentSystem();
+  std::size_t filled = 0;
+  while (true) {
+    std::size_t done = 0;
+    const auto read = guardedSystemCall([&] {
+      return system.readFile(channel->handle.get(), bytes.data() + filled, bytes.size() - filled, &done);
+    });
+    if (read.failed) {
+      recordError(read.error, read.code);
+      return {};
+    }
+    filled += done;
+    if (filled < bytes.size()) break;  // the read met the end
+    // A stream may never end (/dev/zero): what no dictionary comes near is refused as too large
+    // long before the memory runs out.
+    if (channel->kind != platform::FileKind::disk && filled >= kLongestStream) {
+      recordError(kErrorOutOfMemory, platform::kErrorNotEnoughMemory);
+      return {};
+    }
+    const std::size_t larger = bytes.size() <= SIZE_MAX / 2 ? bytes.size() * 2 : 0;
+    ByteText grown = larger != 0 ? ByteText::uninitialized(larger, &ok) : ByteText();
+    if (larger == 0 || !ok) {
+      recordError(kErrorOutOfMemory);
+      return {};
+    }
+    std::memcpy(grown.data(), bytes.data(), filled);
+    bytes = std::move(grown);
+  }
+  if (filled == 0) return {};
+  bytes.shorten(filled);
+  return bytes;
+}
+
+platform::FileStamp fileStamp(FileNumber number) {
+  Channel* channel = find(number);
+  if (!channel) {
+    recordError(kErrorBadFileNumber);
+    return {};
+  }
+  if (channel->kind != platform::FileKind::disk) return {};
+  platform::SystemInterface& system = platform::currentSystem();
+  platform::FileStamp stamp;
+  // Judged by the call's own result: a successful query may leave a last error behind.
+  const auto stamped = guardedSystemCall([&] { return system.fileStamp(channel->handle.get(), &stamp); });
+  if (!stamped.result) {
+    recordError(stamped.failed ? stamped.error : kErrorUnspecified, stamped.code);
+    return {};
+  }
+  return stamp;
+}
+
 void writeBytes(FileNumber number, const ByteText& data) {
   Channel* channel = find(number);
   if (!channel) {

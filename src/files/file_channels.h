@@ -40,6 +40,15 @@ std::uint64_t fileLength(FileNumber number);
 // Up to `count` bytes from the file pointer on; fewer at the end of the file. A count that
 // cannot be held in memory records 7 and gives the empty text.
 ByteText readBytes(FileNumber number, std::uint64_t count);
+// Everything from the file pointer to the end of the file, however long the system says the
+// file is: a pipe or a device says nothing, a system file (under /proc, say) gives a guess, and
+// a file may grow while it is read. More than memory can hold records 7 and gives the empty text.
+// A pipe or a device gives at most kLongestStream bytes, beyond which it is taken for too large.
+ByteText readToEnd(FileNumber number);
+inline constexpr std::uint64_t kLongestStream = std::uint64_t{1} << 30;
+// The size and last write time of a file on disk, to tell whether it changed between two
+// moments; the empty stamp for a pipe or a device, whose times move with every byte sent.
+platform::FileStamp fileStamp(FileNumber number);
 // Writes the whole text at the file pointer. A write that moves fewer bytes without a failure of
 // its own is taken for a full disk: the caller must not believe the bytes are there.
 void writeBytes(FileNumber number, const ByteText& data);

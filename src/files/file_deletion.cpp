@@ -15,7 +15,7 @@ constexpr std::uint32_t kSkippedAttributes = platform::kAttributeHidden | platfo
 // Deletes the ordinary files the zero-terminated search pattern matches; the folder part of a
 // found name is the pattern's first `folderLength` units. Returns the error to record, once
 // the search has been ended.
-ErrorNumber deleteMatches(const char16_t* search, std::size_t folderLength) {
+ErrorNumber deleteMatches(const char16_t* search, std::size_t folderLength, const char16_t* spare) {
   platform::SystemInterface& system = platform::currentSystem();
   FileSearch found(system);
   if (!found.hasEntry()) return kErrorOutOfMemory;
@@ -28,6 +28,7 @@ ErrorNumber deleteMatches(const char16_t* search, std::size_t folderLength) {
     std::size_t nameLength = 0;
     while (entry.name[nameLength] != 0) ++nameLength;
     std::memcpy(fullName + folderLength, entry.name, (nameLength + 1) * sizeof(char16_t));
+    if (spare && platform::namesSameFile(fullName, spare)) continue;
     const auto deleted = guardedSystemCall([&] { return system.deleteFile(fullName); });
     if (deleted.failed) return deleted.error;
   } while (found.next());
@@ -36,7 +37,9 @@ ErrorNumber deleteMatches(const char16_t* search, std::size_t folderLength) {
 
 }  // namespace
 
-void deleteMatchingFiles(const WideText& pattern) {
+namespace {
+
+void deleteMatchingFilesExcept(const WideText& pattern, const char16_t* spare) {
   if (pattern.empty()) return;
   if (pattern.size() > kLongestPattern) {
     recordError(kErrorFileNotFoundNumber);
@@ -57,6 +60,21 @@ void deleteMatchingFiles(const WideText& pattern) {
     if (platform::endsFolderPart(search[i])) folderLength = i + 1;
   }
 
-  const ErrorNumber failure = deleteMatches(search, folderLength);
-  if (failure != kNoError) recordError(failure);
+  const ErrorNumber failure = deleteMatches(search, folderLength, spare);
+  if (failure != kNoError && !(spare && failure == kErrorFileNotFoundNumber)) recordError(failure);
+}
+
+}  // namespace
+
+void deleteMatchingFiles(const WideText& pattern) { deleteMatchingFilesExcept(pattern, nullptr); }
+
+void deleteMatchingFilesSparing(const WideText& pattern, const WideText& spare) {
+  char16_t spared[kLongestPattern + 1];
+  if (spare.empty() || spare.size() > kLongestPattern) {
+    recordError(kErrorBadFileName);
+    return;
+  }
+  std::memcpy(spared, spare.data(), spare.size() * sizeof(char16_t));
+  spared[spare.size()] = 0;
+  deleteMatchingFilesExcept(pattern, spared);
 }

@@ -12,3 +12,8 @@ inline constexpr std::size_t kLongestPattern = 256;
 // the translated system error of the first deletion that fails, after which no later match
 // is tried. An empty pattern does nothing.
 void deleteMatchingFiles(const WideText& pattern);
+
+// The same, sparing the file that `spare` names (whatever name the search finds it by): the
+// earlier files of a new file's pattern go once the new one is in place. That nothing but the
+// spared file matches is no failure.
+void deleteMatchingFilesSparing(const WideText& pattern, const WideText& spare);

@@ -49,3 +49,28 @@ bool namesSameFile(const WideText& first, const WideText& second) {
   const TerminatedName other(second);
   return !first.empty() && !second.empty() && one.get() && other.get() && platform::namesSameFile(one.get(), other.get());
 }
+
+bool isReservedDeviceName(std::u16string_view fileName) {
+  // The part before the first full stop, without the blanks that Windows drops at its end.
+  std::u16string_view stem = fileName.substr(0, fileName.find(u'.'));
+  while (!stem.empty() && stem.back() == u' ') stem.remove_suffix(1);
+  const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+  const auto is = [&](std::u16string_view name) {
+    if (stem.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (upper(stem[i]) != name[i]) return false;
+    }
+    return true;
+  };
+  for (const std::u16string_view name : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"}) {
+    if (is(name)) return true;
+  }
+  if (stem.size() != 4) return false;
+  const std::u16string_view port = stem.substr(0, 3);
+  if (!(upper(port[0]) == u'C' && upper(port[1]) == u'O' && upper(port[2]) == u'M') &&
+      !(upper(port[0]) == u'L' && upper(port[1]) == u'P' && upper(port[2]) == u'T')) {
+    return false;
+  }
+  const char16_t digit = stem[3];
+  return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' || digit == u'\u00B3';
+}

@@ -14,3 +14,15 @@ bool namesFolder(const WideText& name);
 // Whether the two names name one and the same existing file (by its identity on the system,
 // not by comparing the names). False when either names no file, or without memory.
 bool namesSameFile(const WideText& first, const WideText& second);
+
+// Whether a file name (without its folder) is one that Windows keeps for a device, in any case
+// and with any extension: CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9 (con.txt, Aux). Such a
+// name opens the device, never a file of that name.
+bool isReservedDeviceName(std::u16string_view fileName);
+
+// Whether this system keeps such names for its devices.
+#ifdef _WIN32
+inline constexpr bool kSystemReservesDeviceNames = true;
+#else
+inline constexpr bool kSystemReservesDeviceNames = false;
+#endif

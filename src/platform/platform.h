@@ -39,21 +39,25 @@ enum SystemError : std::uint32_t {
   kErrorLockViolation = 33,
   kErrorHandleEof = 38,
   kErrorHandleDiskFull = 39,
+  kErrorFileExists = 80,
   kErrorInvalidParameter = 87,
   kErrorDiskFull = 112,
   kErrorInvalidName = 123,
   kErrorBadPathname = 161,
+  kErrorBadFileType = 222,
   kErrorAlreadyExists = 183,
   kErrorBadExeFormat = 193,
   kErrorFilenameTooLong = 206,
+  kErrorBadDevice = 1200,
 };
 
 // Access rights and sharing flags, with the Windows values.
 inline constexpr std::uint32_t kGenericRead = 0x80000000u;
 inline constexpr std::uint32_t kGenericWrite = 0x40000000u;
 
-// What an open does when the name names no file, with the Windows values: fail, or create it.
-enum FileCreation : std::uint32_t { kOpenExisting = 3, kOpenAlways = 4 };
+// What an open does, with the Windows values: create a file that must not exist yet (never
+// through a link), open an existing one (else fail), or open or create.
+enum FileCreation : std::uint32_t { kCreateNew = 1, kOpenExisting = 3, kOpenAlways = 4 };
 
 // The error mode a guarded call runs under: no critical-error box, no missing-file box.
 inline constexpr std::uint32_t kQuietErrorMode = 0x8001u;
@@ -71,6 +75,16 @@ inline constexpr std::uint32_t kAttributeDirectory = 0x10;
 struct FoundEntry {
   std::uint32_t attributes = 0;
   char16_t name[512] = {};
+};
+
+// What tells whether a file changed between two moments: its size and its last write time.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // in the system's own units
+  friend bool operator==(const FileStamp& a, const FileStamp& b) {
+    return a.size == b.size && a.modified == b.modified;
+  }
+  friend bool operator!=(const FileStamp& a, const FileStamp& b) { return !(a == b); }
 };
 
 struct StartedProcess {
@@ -92,7 +106,8 @@ class SystemInterface {
   // kOpenAlways creates a missing file, kOpenExisting fails with kErrorFileNotFound (or
   // kErrorPathNotFound for a missing folder). Returns kInvalidHandle on failure. Opening an
   // existing file with kOpenAlways leaves kErrorAlreadyExists as the last error, as the
-  // Windows call does.
+  // Windows call does. kCreateNew fails with kErrorFileExists where anything has the name, a
+  // link included: it never opens what is there.
   virtual SystemHandle createFile(const char16_t* name, std::uint32_t access, std::uint32_t shareMode,
                                   FileCreation creation = kOpenAlways) = 0;
   virtual FileKind fileType(SystemHandle file) = 0;
@@ -100,6 +115,8 @@ class SystemInterface {
   virtual bool seekToStart(SystemHandle file) = 0;
   // The file's size in bytes; on failure the last error is set and the value is meaningless.
   virtual std::uint64_t fileSize(SystemHandle file) = 0;
+  // The file's size and last write time; false on failure.
+  virtual bool fileStamp(SystemHandle file, FileStamp* stamp) = 0;
   // Reads up to count bytes, looping over short reads until count bytes are moved or the end
   // of the file is reached. *done receives the bytes moved; false on failure.
   virtual bool readFile(SystemHandle file, void* buffer, std::size_t count, std::size_t* done) = 0;
@@ -114,6 +131,11 @@ class SystemInterface {
   virtual bool findNextFile(SystemHandle search, FoundEntry* entry) = 0;
   virtual bool findClose(SystemHandle search) = 0;
   virtual bool deleteFile(const char16_t* name) = 0;
+  // Moves a file to another name in the same folder in one step, replacing a file of that
+  // name, as MoveFileExW with MOVEFILE_REPLACE_EXISTING does: a read-only file, a folder or a
+  // file another program holds without sharing is not replaced. A link of that name is
+  // replaced itself, never written through. false on failure.
+  virtual bool moveFileReplacing(const char16_t* from, const char16_t* to) = 0;
 
   // Starts the program that the first token of the writable, zero-terminated command line
   // names, found by the system's normal search. false on failure.
@@ -133,6 +155,13 @@ void replaceSystemForTesting(SystemInterface* fake);
 
 // Ends the process at once with the given exit code: no clean-up, nothing shown.
 [[noreturn]] void exitProcess(std::uint32_t code);
+
+// While armed, an interruption of the process (on POSIX SIGINT, SIGTERM and SIGHUP; on
+// Windows the console's Ctrl+C, Ctrl+Break and close) removes the zero-terminated file, open
+// under the handle, before the process ends as it would have: a file half written must not
+// outlive the run. One file at a time; disarm once it is complete, or gone.
+void removeOnInterruption(const char16_t* name, SystemHandle handle);
+void keepOnInterruption();
 
 // Sleeps the calling thread.
 void sleepMilliseconds(std::uint32_t milliseconds);

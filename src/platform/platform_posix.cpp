@@ -48,6 +48,21 @@ bool refusesWrites(int fd) {
   return false;
 }
 
+// Why Windows would refuse to remove or replace the entry that lstat described: a folder, a
+// read-only file, or a file another program holds open without sharing; 0 when it would not.
+std::uint32_t refusalToRemove(const std::string& path, const struct stat& info) {
+  if (S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0)) return kErrorAccessDenied;
+  if (S_ISREG(info.st_mode)) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd >= 0) {
+      const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+      close(fd);
+      if (held) return kErrorSharingViolation;
+    }
+  }
+  return 0;
+}
+
 class PosixSystem final : public SystemInterface {
  public:
   std::uint32_t lastError() override { return posix::lastError(); }
@@ -68,18 +83,21 @@ class PosixSystem final : public SystemInterface {
     const bool existed = stat(path.c_str(), &before) == 0;
     // A file without any write permission is read-only for everybody, root included, as a
     // file with the read-only attribute is on Windows.
-    if (existed && wantsWrite && S_ISREG(before.st_mode) && (before.st_mode & 0222) == 0) {
+    if (existed && creation != kCreateNew && wantsWrite && S_ISREG(before.st_mode) && (before.st_mode & 0222) == 0) {
       failWith(kErrorAccessDenied);
       return kInvalidHandle;
     }
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // a FIFO must not block the open
     if (creation == kOpenAlways) flags |= O_CREAT;
+    // A new file is made here or nothing is opened: whatever has the name, a link above all,
+    // is never opened or written through.
+    if (creation == kCreateNew) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
     flags |= wantsWrite ? (wantsRead ? O_RDWR : O_WRONLY) : O_RDONLY;
     const int fd = open(path.c_str(), flags, 0666);
     if (fd < 0) {
       const int error = errno;
       // Where the open would have created the file, only a folder can be missing.
-      failWithErrno(error, creation == kOpenAlways || (error == ENOENT && !folderOfExists(path)));
+      failWithErrno(error, creation != kOpenExisting || (error == ENOENT && !folderOfExists(path)));
       return kInvalidHandle;
     }
     struct stat info;
@@ -88,9 +106,11 @@ class PosixSystem final : public SystemInterface {
       failWith(kErrorAccessDenied);  // Windows refuses to open a folder as a file
       return kInvalidHandle;
     }
-    // A regular file reads and writes as usual; a FIFO or device stays non-blocking, so that
-    // nothing ever waits on a pipe that nobody serves.
-    if (S_ISREG(info.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // A regular file reads and writes as usual. A FIFO or device opened for writing stays
+    // non-blocking, so that nothing ever waits on a pipe that nobody serves; one opened only to
+    // be read is read to its end, so its reads wait for what its writer still sends (a pipe
+    // whose writer has gone reads as ended at once).
+    if (S_ISREG(info.st_mode) || !wantsWrite) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // No sharing: an exclusive lock that every other open of ours, in any process, asks for
     // too. A lock held elsewhere is a sharing violation.
     if (flock(fd, (shareMode == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
@@ -131,6 +151,17 @@ class PosixSystem final : public SystemInterface {
       return 0;
     }
     return static_cast<std::uint64_t>(info.st_size);
+  }
+
+  bool fileStamp(SystemHandle file, FileStamp* stamp) override {
+    struct stat info;
+    if (fstat(static_cast<int>(file), &info) != 0) {
+      failWithErrno(errno);
+      return false;
+    }
+    stamp->size = static_cast<std::uint64_t>(info.st_size);
+    stamp->modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return true;
   }
 
   bool readFile(SystemHandle file, void* buffer, std::size_t count, std::size_t* done) override {
@@ -210,24 +241,34 @@ class PosixSystem final : public SystemInterface {
       failWithErrno(errno);
       return false;
     }
-    // Windows refuses to delete a read-only file or a folder...
-    if (S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0)) {
-      failWith(kErrorAccessDenied);
+    if (const std::uint32_t refusal = refusalToRemove(path, info)) {
+      failWith(refusal);
       return false;
     }
-    // ...and a file that another program holds open without sharing.
-    if (S_ISREG(info.st_mode)) {
-      const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
-      if (fd >= 0) {
-        const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-        close(fd);
-        if (held) {
-          failWith(kErrorSharingViolation);
-          return false;
-        }
+    if (unlink(path.c_str()) != 0) {
+      failWithErrno(errno);
+      return false;
+    }
+    return true;
+  }
+
+  bool moveFileReplacing(const char16_t* from, const char16_t* to) override {
+    const std::string source = utf8::encodeSystemName(from);
+    const std::string target = utf8::encodeSystemName(to);
+    struct stat info;
+    if (lstat(target.c_str(), &info) == 0) {
+      if (const std::uint32_t refusal = refusalToRemove(target, info)) {
+        failWith(refusal);
+        return false;
+      }
+      // A pipe, a device or a socket is nothing a file was ever written to: it is left alone,
+      // as the file search leaves it. A link is only a name, and goes with the rename.
+      if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+        failWith(kErrorBadFileType);
+        return false;
       }
     }
-    if (unlink(path.c_str()) != 0) {
+    if (rename(source.c_str(), target.c_str()) != 0) {
       failWithErrno(errno);
       return false;
     }

@@ -30,7 +30,7 @@ class WindowsSystem final : public SystemInterface {
 
   SystemHandle createFile(const char16_t* name, std::uint32_t access, std::uint32_t shareMode,
                           FileCreation creation) override {
-    static_assert(kOpenExisting == OPEN_EXISTING && kOpenAlways == OPEN_ALWAYS);
+    static_assert(kCreateNew == CREATE_NEW && kOpenExisting == OPEN_EXISTING && kOpenAlways == OPEN_ALWAYS);
     SECURITY_ATTRIBUTES security{};
     security.nLength = sizeof(security);
     security.bInheritHandle = TRUE;
@@ -51,6 +51,15 @@ class WindowsSystem final : public SystemInterface {
     DWORD high = 0;
     const DWORD low = GetFileSize(asHandle(file), &high);
     return (static_cast<std::uint64_t>(high) << 32) | low;
+  }
+
+  bool fileStamp(SystemHandle file, FileStamp* stamp) override {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(asHandle(file), &info)) return false;
+    stamp->size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    stamp->modified = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                                info.ftLastWriteTime.dwLowDateTime);
+    return true;
   }
 
   bool readFile(SystemHandle file, void* buffer, std::size_t count, std::size_t* done) override {
@@ -112,6 +121,10 @@ class WindowsSystem final : public SystemInterface {
 
   bool deleteFile(const char16_t* name) override {
     return DeleteFileW(reinterpret_cast<LPCWSTR>(name)) != 0;
+  }
+
+  bool moveFileReplacing(const char16_t* from, const char16_t* to) override {
+    return MoveFileExW(reinterpret_cast<LPCWSTR>(from), reinterpret_cast<LPCWSTR>(to), MOVEFILE_REPLACE_EXISTING) != 0;
   }
 
   bool createProcess(char16_t* commandLine, std::uint16_t show, bool inheritHandles,

@@ -34,6 +34,7 @@ std::uint32_t systemCodeFromErrno(int error, bool missingIsFolder) {
     case ETXTBSY: return kErrorSharingViolation;
     case EIO: return kErrorGenFailure;
     case ENAMETOOLONG: return kErrorFilenameTooLong;
+    case EEXIST: return kErrorFileExists;
     case ENOEXEC: return kErrorBadExeFormat;
     case EBADF: return kErrorInvalidHandle;
     default: return kErrorInvalidFunction;  // anything else: a code that translates to 75

@@ -62,6 +62,7 @@ class LastErrorSystem : public platform::SystemInterface {
   platform::FileKind fileType(platform::SystemHandle) override { return platform::FileKind::disk; }
   bool seekToStart(platform::SystemHandle) override { return true; }
   std::uint64_t fileSize(platform::SystemHandle) override { return 0; }
+  bool fileStamp(platform::SystemHandle, platform::FileStamp*) override { return true; }
   bool readFile(platform::SystemHandle, void*, std::size_t, std::size_t*) override { return true; }
   bool writeFile(platform::SystemHandle, const void*, std::size_t, std::size_t*) override { return true; }
   bool truncateFile(platform::SystemHandle) override { return true; }
@@ -70,6 +71,7 @@ class LastErrorSystem : public platform::SystemInterface {
   bool findNextFile(platform::SystemHandle, platform::FoundEntry*) override { return false; }
   bool findClose(platform::SystemHandle) override { return true; }
   bool deleteFile(const char16_t*) override { return true; }
+  bool moveFileReplacing(const char16_t*, const char16_t*) override { return true; }
   bool createProcess(char16_t*, std::uint16_t, bool, platform::StartedProcess*) override { return false; }
   void waitForProcess(platform::SystemHandle) override {}
   bool exitCodeOfProcess(platform::SystemHandle, std::uint32_t*) override { return false; }

@@ -1,0 +1,65 @@
+// A file half written is removed when the run is interrupted: Ctrl+C, a `kill`, a terminal
+// closed under the program. The handler may only make calls that are safe in a signal handler,
+// so the name is kept ready in the system's bytes, and the handler removes it and then ends the
+// process by the signal's own default action, as if nothing had been caught.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "base/utf8_strings.h"
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The name of the file to remove; armed only while it holds one.
+char pendingName[8192];
+volatile sig_atomic_t armed = 0;
+struct sigaction previous[sizeof(kInterruptions) / sizeof(kInterruptions[0])];
+bool installed = false;
+
+void onInterruption(int signal) {
+  if (armed) unlink(pendingName);
+  armed = 0;
+  // The signal again, now with the action it had before: the process ends as it would have.
+  for (std::size_t i = 0; i < sizeof(kInterruptions) / sizeof(kInterruptions[0]); ++i) {
+    if (kInterruptions[i] == signal) sigaction(signal, &previous[i], nullptr);
+  }
+  raise(signal);
+}
+
+}  // namespace
+
+void removeOnInterruption(const char16_t* name, SystemHandle /*handle: a file goes while open here*/) {
+  armed = 0;
+  std::string bytes;
+  try {
+    bytes = utf8::encodeSystemName(name);
+  } catch (...) {
+    return;  // without memory for the name, a file left behind is removed by the next run
+  }
+  if (bytes.size() >= sizeof(pendingName)) return;
+  std::memcpy(pendingName, bytes.c_str(), bytes.size() + 1);
+  if (!installed) {
+    for (std::size_t i = 0; i < sizeof(kInterruptions) / sizeof(kInterruptions[0]); ++i) {
+      sigaction(kInterruptions[i], nullptr, &previous[i]);
+      // A signal the program was started to ignore (nohup) stays ignored.
+      if (previous[i].sa_handler == SIG_IGN) continue;
+      struct sigaction action {};
+      action.sa_handler = onInterruption;
+      sigemptyset(&action.sa_mask);
+      for (const int other : kInterruptions) sigaddset(&action.sa_mask, other);
+      sigaction(kInterruptions[i], &action, nullptr);
+    }
+    installed = true;
+  }
+  armed = 1;
+}
+
+void keepOnInterruption() { armed = 0; }
+
+}  // namespace platform
