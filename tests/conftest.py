@@ -155,3 +155,11 @@ def window_text(build, windows, tmp_path_factory):
     if not windows:
         pytest.skip("the boxes' texts are read on Windows only")
     return _copy_of_tool(build, windows, tmp_path_factory, "window_text")
+
+
+@pytest.fixture(scope="session")
+def file_holder(build, windows, tmp_path_factory):
+    """A Windows program that holds a file open with a chosen sharing, as another program would."""
+    if not windows:
+        pytest.skip("Windows' sharing is tried on Windows only")
+    return _copy_of_tool(build, windows, tmp_path_factory, "file_holder")

@@ -206,3 +206,43 @@ def test_an_ending_with_a_last_box(app, display, start, shot, prepare, status, w
     assert process.wait(timeout=20) == status
     assert bytes_of(app.output("3_letter_wordsX19.txt")) == written
     assert app.editor_calls() is None
+
+
+# --- Too little memory for the words, with the windows shown ---------------------------------------
+# Five million one-letter words under address-space limits around what the program takes while
+# its input box is up (GTK, its fonts and its threads among it). Wherever the input box came up,
+# the run either has room for everything (No is answered) or ends after the box that says what
+# found no room: what the words took is given back before that box, which needs memory of its
+# own, so it is never a crash instead.
+def _vm_size_mib(pid):
+    with open(f"/proc/{pid}/status") as file:
+        return next(int(line.split()[1]) for line in file if line.startswith("VmSize:")) >> 10
+
+
+def test_the_memory_refusal_shows_its_box(app, display, start):
+    dictionary = app.words / "onesX19.txt"
+    dictionary.write_bytes(b"header\n" + b"a\n" * 5_000_000)
+    env = on_display(app, display)
+    probe = start([app.program, dictionary], env)
+    display.box()
+    size = _vm_size_mib(probe.pid)
+    probe.kill()
+    probe.wait()
+    endings = {}
+    for limit in range(size - 60, size + 11, 5):
+        display.no_boxes()
+        process = start(["prlimit", f"--as={limit << 20}", "--", app.program, dictionary], env)
+        try:
+            input_box = display.box(seconds=10)
+        except AssertionError:
+            process.kill()  # too little room for the windows themselves: not the program's to tell
+            process.wait()
+            continue
+        display.xdotool("key", "End", "shift+Home", "1")
+        display.press(input_box, "Return")
+        second = display.box(input_box)
+        display.press(second, "Escape")  # No to the question; OK to a refusal
+        endings[limit] = process.wait(timeout=30)
+    assert endings and set(endings.values()) <= {0, 1}, endings
+    assert 1 in endings.values(), f"no limit left too little room for the words: {endings}"
+    assert app.outputs() == []

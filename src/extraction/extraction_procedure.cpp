@@ -56,9 +56,12 @@ std::int32_t runExtraction() {
     std::size_t nameStart = dropped.size();
     while (nameStart > 0 && !platform::isFolderSeparator(dropped[nameStart - 1])) --nameStart;
     if (isReservedDeviceName(dropped.view().substr(nameStart))) {
-      return endWithError(unreadDictionaryMessage(fullPathOf(dropped), {kErrorBadFileName, platform::kErrorBadDevice},
-                                                  false),
-                          title);
+      // The system's full path of such a name is the device's (\\.\con): the folder's full path
+      // and the name as given say which file it is.
+      const WideText folder = nameStart == 0 ? wideText(u".\\") : sliceText(dropped, 1, static_cast<std::int32_t>(nameStart));
+      const WideText shown = concatText(fullPathOf(folder), sliceText(dropped, static_cast<std::int32_t>(nameStart + 1),
+                                                                      static_cast<std::int32_t>(dropped.size() - nameStart)));
+      return endWithError(unreadDictionaryMessage(shown, {kErrorBadFileName, platform::kErrorBadDevice}, false), title);
     }
   }
   FailureWatch reading;

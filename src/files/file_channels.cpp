@@ -58,6 +58,27 @@ void remove(Channel* channel) {
   }
 }
 
+// The channel of a number, open for binary transfers; null, with the error recorded, when none.
+Channel* binaryChannel(FileNumber number) {
+  Channel* channel = find(number);
+  if (!channel) {
+    recordError(kErrorBadFileNumber);
+  } else if (channel->mode != TransferMode::binary) {
+    recordError(kErrorBadFileMode);
+    channel = nullptr;
+  }
+  return channel;
+}
+
+// Room for `count` bytes read from a file (at least one); without memory for them, 7 is
+// recorded and the text is empty.
+ByteText room(std::uint64_t count) {
+  bool ok = count != 0 && count <= SIZE_MAX;
+  ByteText bytes = ok ? ByteText::uninitialized(static_cast<std::size_t>(count), &ok) : ByteText();
+  if (!ok) recordError(kErrorOutOfMemory);
+  return bytes;
+}
+
 }  // namespace
 
 bool holdsWildcard(const WideText& name) {
@@ -165,26 +186,11 @@ std::uint64_t fileLength(FileNumber number) {
 }
 
 ByteText readBytes(FileNumber number, std::uint64_t count) {
-  Channel* channel = find(number);
-  if (!channel) {
-    recordError(kErrorBadFileNumber);
-    return {};
-  }
-  if (channel->mode != TransferMode::binary) {
-    recordError(kErrorBadFileMode);
-    return {};
-  }
+  Channel* channel = binaryChannel(number);
+  if (!channel) return {};
   if (count == 0) return {};
-  if (count > SIZE_MAX) {
-    recordError(kErrorOutOfMemory);
-    return {};
-  }
-  bool ok;
-  ByteText bytes = ByteText::uninitialized(static_cast<std::size_t>(count), &ok);
-  if (!ok) {
-    recordError(kErrorOutOfMemory);
-    return {};
-  }
+  ByteText bytes = room(count);
+  if (bytes.empty()) return {};
   platform::SystemInterface& system = platform::currentSystem();
   std::size_t done = 0;
   const auto read = guardedSystemCall(
@@ -199,32 +205,16 @@ ByteText readBytes(FileNumber number, std::uint64_t count) {
 }
 
 ByteText readToEnd(FileNumber number) {
-  Channel* channel = find(number);
-  if (!channel) {
-    recordError(kErrorBadFileNumber);
-    return {};
-  }
-  if (channel->mode != TransferMode::binary) {
-    recordError(kErrorBadFileMode);
-    return {};
-  }
+  Channel* channel = binaryChannel(number);
+  if (!channel) return {};
   FailureWatch measuring;
   const std::uint64_t reported = fileLength(number);
   if (measuring.first()) return {};
   // One byte more than the size the system gives: a read that fills it all has not met the end.
   // A pipe starts with room for a good part of a dictionary and doubles as it must.
   constexpr std::uint64_t kFirstRoomWithoutSize = std::uint64_t{1} << 20;
-  std::uint64_t room = reported == 0 ? kFirstRoomWithoutSize : reported + 1;
-  if (room == 0 || room > SIZE_MAX) {
-    recordError(kErrorOutOfMemory);
-    return {};
-  }
-  bool ok;
-  ByteText bytes = ByteText::uninitialized(static_cast<std::size_t>(room), &ok);
-  if (!ok) {
-    recordError(kErrorOutOfMemory);
-    return {};
-  }
+  ByteText bytes = room(reported == 0 ? kFirstRoomWithoutSize : reported + 1);
+  if (bytes.empty()) return {};
   platform::SystemInterface& system = platform::currentSystem();
   std::size_t filled = 0;
   while (true) {
@@ -244,12 +234,8 @@ ByteText readToEnd(FileNumber number) {
       recordError(kErrorOutOfMemory, platform::kErrorNotEnoughMemory);
       return {};
     }
-    const std::size_t larger = bytes.size() <= SIZE_MAX / 2 ? bytes.size() * 2 : 0;
-    ByteText grown = larger != 0 ? ByteText::uninitialized(larger, &ok) : ByteText();
-    if (larger == 0 || !ok) {
-      recordError(kErrorOutOfMemory);
-      return {};
-    }
+    ByteText grown = room(std::uint64_t{bytes.size()} * 2);
+    if (grown.empty()) return {};
     std::memcpy(grown.data(), bytes.data(), filled);
     bytes = std::move(grown);
   }

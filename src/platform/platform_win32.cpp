@@ -124,7 +124,18 @@ class WindowsSystem final : public SystemInterface {
   }
 
   bool moveFileReplacing(const char16_t* from, const char16_t* to) override {
-    return MoveFileExW(reinterpret_cast<LPCWSTR>(from), reinterpret_cast<LPCWSTR>(to), MOVEFILE_REPLACE_EXISTING) != 0;
+    const auto target = reinterpret_cast<LPCWSTR>(to);
+    if (MoveFileExW(reinterpret_cast<LPCWSTR>(from), target, MOVEFILE_REPLACE_EXISTING)) return true;
+    // The move is refused with access denied also where another program holds the file open:
+    // the draft beside it was made, so the folder is writable, and a file that is neither
+    // read-only nor a folder is refused because it is in use.
+    if (GetLastError() == ERROR_ACCESS_DENIED) {
+      const DWORD attributes = GetFileAttributesW(target);
+      if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+      }
+    }
+    return false;
   }
 
   bool createProcess(char16_t* commandLine, std::uint16_t show, bool inheritHandles,
