@@ -168,8 +168,9 @@ may_write() {  # may_write KIND PATH
 beside=
 trap '[ -z "$beside" ] || rm -f -- "$beside"' EXIT
 trap 'exit 1' HUP INT TERM
-# A new name beside PATH, made for this run alone.
-new_beside() { beside=$(mktemp -- "$(dirname -- "$1")/.nletter.XXXXXX"); }
+# A new name beside PATH (a full path: its folder is what comes before its last /), made for
+# this run alone.
+new_beside() { beside=$(mktemp -- "${1%/*}/.nletter.XXXXXX"); }
 # Moves what was made beside in place of PATH in one step: a link or a file there is replaced,
 # never written through, and a running program stays whole.
 put_beside() {  # put_beside PATH
@@ -255,7 +256,11 @@ put_file() {  # put_file SOURCE TARGET MODE
 icon_source() {  # icon_source PATH
   case $1 in
     */scalable/apps/nletter.svg) say "$app/icons/nletter.svg" ;;
-    *) size=$(basename -- "$(dirname -- "$(dirname -- "$1")")"); say "$app/icons/nletter-${size%%x*}.png" ;;
+    *)
+      size=${1%/apps/nletter.png}
+      size=${size##*/}
+      say "$app/icons/nletter-${size%%x*}.png"
+      ;;
   esac
 }
 
@@ -266,7 +271,7 @@ make_entry() {  # make_entry KIND PATH
     say "Note: $2 is not nletter's own: left as it is." >&2
     return 0
   fi
-  make_folder "$(dirname -- "$2")"
+  make_folder "${2%/*}"
   note "$1" "$2"
   case $1 in
     command)
