@@ -423,6 +423,23 @@ def test_an_install_of_an_earlier_version_without_a_record(user, how):
     assert user.left() == ["Desktop"], "the folders the earlier install made are gone too"
 
 
+def test_a_file_an_earlier_install_did_not_list_is_the_users(user):
+    # An earlier version had no sample dictionary: a words.txt beside its program is the user's.
+    earlier_install(user)
+    script = user.app / "install.sh"
+    text = script.read_text()
+    listed = next(line for line in text.splitlines() if line.startswith("program_files="))
+    script.write_text(text.replace(listed, listed.replace(" words.txt", "")))
+    (user.app / "words.txt").write_text("the user's own words")
+    code, said = user.install()
+    assert code == 1, said
+    assert f"{user.app} holds files that an install of nletter did not put there: words.txt" in said
+    code, said = user.run(user.unpacked / "install.sh", "--uninstall")
+    assert code == 0, said
+    assert (user.app / "words.txt").read_text() == "the user's own words"
+    assert sorted(p.name for p in user.app.iterdir()) == [".made-folders", "install.sh", "words.txt"]
+
+
 def test_a_program_folder_of_someone_elses_is_not_installed_over(user):
     # Files of the same names in the program folder, where no install of nletter put them.
     user.app.mkdir(parents=True)

@@ -133,11 +133,28 @@ earlier_install() {
     { [ -f "$app/install.sh" ] && [ ! -L "$app/install.sh" ] && grep -qx 'installed_copy=yes' "$app/install.sh"; }
 }
 
+# The program folder's files that an earlier install put there, as its copy of this script
+# lists them (the earliest had no sample dictionary and no icons beside the program; a file of
+# the user's of such a name is the user's); this version's names where it tells nothing.
+earlier_files() {
+  listed=$program_files
+  extra=$icon_files
+  if [ -f "$app/install.sh" ] && [ ! -L "$app/install.sh" ] && grep -q '^program_files="' "$app/install.sh"; then
+    listed=$(sed -n 's/^program_files="\(.*\)"$/\1/p' "$app/install.sh" | head -n 1)
+    grep -q '^icon_files=' "$app/install.sh" || extra=
+  fi
+  for f in $program_files; do
+    case " $listed " in *" $f "*) say "$f" ;; esac
+  done
+  for f in $extra; do say "$f"; done
+}
+
 # What an earlier install made, as it saw it: every file and link of the install that is still
 # what it made (the same tests as the record's), and the folders it noted.
 earlier_record() {
   say "program $app"
-  targets
+  for f in $(earlier_files); do say "file $app/$f"; done
+  targets | grep -v '^file '
   say "folder $app/icons"
   if [ -f "$made" ] && [ ! -L "$made" ]; then sed -n 's/^\(.\)/folder \1/p' "$made"; fi
 }
