@@ -500,3 +500,20 @@ def test_the_repair_makes_only_what_the_record_names(user):
     code, said = user.installed()
     assert code == 0, said
     assert not user.desktop_launcher.exists(), "no launcher where the install made none"
+
+
+def test_an_install_stopped_midway_is_removed_whole(user):
+    # A file of the user's where the install needs a folder stops it after the program, the
+    # command and most icons are made: each was recorded before it was made.
+    theme = user.data / "icons" / "hicolor"
+    theme.mkdir(parents=True)
+    (theme / "scalable").write_text("the user's own file")
+    code, said = user.install()
+    assert code != 0, said
+    assert (user.app / "nletter").is_file() and (theme / "16x16" / "apps" / "nletter.png").is_file()
+    code, said = user.installed("--uninstall")
+    assert code == 0, said
+    assert "nletter is removed." in said
+    assert user.left() == [".local", ".local/share", ".local/share/icons", ".local/share/icons/hicolor",
+                           ".local/share/icons/hicolor/scalable", "Desktop"]
+    assert (theme / "scalable").read_text() == "the user's own file"
