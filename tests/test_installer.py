@@ -316,8 +316,7 @@ def test_through_a_link_the_installed_copy_acts_on_its_install(user, link):
 
 
 @pytest.mark.parametrize("copied", ["the script", "the whole program folder"])
-@pytest.mark.parametrize("args", [(), ("--uninstall",), ("--uninstall", "--remove-word-lists")])
-def test_a_copy_that_belongs_to_no_install_changes_nothing(user, copied, args):
+def test_a_copy_that_belongs_to_no_install_changes_nothing(user, copied):
     code, said = user.install()
     assert code == 0, said
     (user.app / "5_letter_wordsX19.txt").write_text("a list")
@@ -330,11 +329,12 @@ def test_a_copy_that_belongs_to_no_install_changes_nothing(user, copied, args):
     for name in ("words.txt", "README.txt", "LICENSE.txt", "5_letter_wordsABC.txt"):
         (stray / name).write_text(f"the user's own {name}")
     before = snapshot(user.root)
-    code, said = user.run(stray / "install.sh", *args)
-    assert code == 1, said
-    assert f"{stray} is not an nletter install (it holds no record of one)" in said
-    assert "nothing was changed" in said and "removed" not in said
-    assert snapshot(user.root) == before
+    for args in ((), ("--uninstall",), ("--uninstall", "--remove-word-lists")):
+        code, said = user.run(stray / "install.sh", *args)
+        assert code == 1, (args, said)
+        assert f"{stray} is not an nletter install (no record there names it)" in said
+        assert "nothing was changed" in said and "removed" not in said
+        assert snapshot(user.root) == before, args
 
 
 UNFIT_HOMES = {
@@ -472,9 +472,9 @@ def test_what_is_no_longer_the_installs_is_left(user, repaired_first):
     precious.write_text("the user's own text")
     (user.app / "5_letter_wordsX19.txt").symlink_to(precious)
     (user.app / "notes.txt").write_text("the user's own notes")
-    kept = {path: snapshot(user.home)[path] for path in (icon, mine, theme / "scalable" / "apps" / "other.svg",
-                                                         user.launcher, precious, user.app / "5_letter_wordsX19.txt",
-                                                         user.app / "notes.txt")}
+    theirs = (icon, mine, theme / "scalable" / "apps" / "other.svg", user.launcher, precious,
+              user.app / "5_letter_wordsX19.txt", user.app / "notes.txt")
+    before = snapshot(user.home)
 
     if repaired_first:
         code, said = user.installed()
@@ -483,7 +483,8 @@ def test_what_is_no_longer_the_installs_is_left(user, repaired_first):
         assert f"Note: {user.launcher} is not nletter's own: left as it is." in said
     code, said = user.installed("--uninstall", "--remove-word-lists")
     assert code == 0, said
-    assert {path: snapshot(user.home)[path] for path in kept} == kept
+    after = snapshot(user.home)
+    assert {path: after.get(path) for path in theirs} == {path: before[path] for path in theirs}
     assert not (user.bin / "nletter").is_symlink() and not user.desktop_launcher.exists()
     assert not (theme / "32x32").exists() and not (user.app / "nletter").exists()
     # What is left of the install is what the record names now: this script and its folders.

@@ -78,7 +78,7 @@ if [ "$installed_copy" = yes ]; then
   # The installed copy updates or removes the install it belongs to, wherever the environment
   # would now put one. Anywhere else, the files beside it are not an install's.
   if ! read_record "$here"; then
-    say "$here is not an nletter install (it holds no record of one), so this install.sh has nothing to act on: nothing was changed." >&2
+    say "$here is not an nletter install (no record there names it), so this install.sh has nothing to act on: nothing was changed." >&2
     say "To install nletter, run install.sh from the unpacked archive; to remove it, run the install.sh in its folder, ~/.local/share/nletter unless XDG_DATA_HOME said otherwise." >&2
     exit 1
   fi
@@ -178,12 +178,22 @@ may_write() {  # may_write KIND PATH
   if [ ! -e "$2" ] && [ ! -L "$2" ]; then return 0; fi
   still_ours "$1" "$2" || return 1
   case $1 in command | launcher | desktop) return 0 ;; esac
-  printf '%s\n' "$recorded" | grep -Fqx -- "$1 $2"
+  # A whole line of the record (the quoted pattern is taken as it is).
+  case "
+$recorded
+" in
+    *"
+$1 $2
+"*) return 0 ;;
+  esac
+  return 1
 }
 
-# A file made beside the target and left by a run that was stopped is removed on the way out.
+# A file or a folder made beside the target and left by a run that was stopped is removed on
+# the way out.
 beside=
-trap '[ -z "$beside" ] || rm -f -- "$beside"' EXIT
+staged=
+trap '[ -z "$beside" ] || rm -f -- "$beside"; [ -z "$staged" ] || rm -rf -- "$staged"' EXIT
 trap 'exit 1' HUP INT TERM
 # A new name beside PATH (a full path: its folder is what comes before its last /), made for
 # this run alone.
@@ -228,9 +238,10 @@ make_folder() {  # make_folder FOLDER: creates it and its parents, noting each o
   while [ ! -d "$folder" ]; do
     missing="$folder
 $missing"
-    folder=$(dirname "$folder")
+    folder=${folder%/*}
+    [ -n "$folder" ] || folder=/
   done
-  mkdir -p "$1"
+  if [ -n "$missing" ]; then mkdir -p "$1"; fi
   while IFS= read -r folder; do
     if [ -n "$folder" ]; then note folder "$folder"; fi
   done <<END
@@ -374,19 +385,20 @@ install_all() {
   make_folder "$app"
   if [ "$copying" = yes ]; then
     make_folder "$app/icons"
+    # All is copied into a folder beside the program first, then each file is moved in place in
+    # one step.
+    staged=$(mktemp -d -- "$app/.nletter.XXXXXX")
+    mkdir -- "$staged/icons"
+    # shellcheck disable=SC2086 # lists of plain names, split on purpose
+    (cd -- "$here" && cp -- $program_files "$staged/" && cp -- $icon_files "$staged/icons/")
+    sed -e 's/^installed_copy=no$/installed_copy=yes/' "$here/install.sh" >"$staged/install.sh"
+    chmod 0755 "$staged/nletter" "$staged/install.sh"
     for f in $program_files $icon_files; do
       note file "$app/$f"
-      case $f in
-        install.sh)
-          new_beside "$app/$f"
-          sed -e 's/^installed_copy=no$/installed_copy=yes/' "$here/$f" >"$beside"
-          chmod 0755 "$beside"
-          put_beside "$app/$f"
-          ;;
-        nletter) put_file "$here/$f" "$app/$f" 0755 ;;
-        *) put_file "$here/$f" "$app/$f" 0644 ;;
-      esac
+      mv -f -T -- "$staged/$f" "$app/$f"
     done
+    rmdir -- "$staged/icons" "$staged"
+    staged=
   else
     for f in $program_files $icon_files; do note file "$app/$f"; done
     for f in nletter install.sh; do
