@@ -238,8 +238,11 @@ make_folder() {  # make_folder FOLDER: creates it and its parents, noting each o
   while [ ! -d "$folder" ]; do
     missing="$folder
 $missing"
-    folder=${folder%/*}
-    [ -n "$folder" ] || folder=/
+    case $folder in
+      /*/*) folder=${folder%/*} ;;
+      /*) folder=/ ;;
+      *) folder=. ;;
+    esac
   done
   if [ -n "$missing" ]; then mkdir -p "$1"; fi
   while IFS= read -r folder; do
