@@ -132,6 +132,11 @@ if(NLETTER_TESTS AND NOT WIN32)
     nletter_suite(package.install test_packages.py LABELS package FIXTURES packages)
     # The installer from the sources, on cases no user should meet.
     nletter_suite(package.installer test_installer.py LABELS package)
+    # Some forty cases that each run the installer a few times: on a machine busy with other
+    # builds that takes longer than the budget of one test (each run has its own hang guard).
+    if(TEST ${prefix}package.installer)
+      set_tests_properties(${prefix}package.installer PROPERTIES TIMEOUT 300)
+    endif()
   endif()
 endif()
 

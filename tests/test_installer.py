@@ -63,9 +63,9 @@ def stage(build, folder):
 class User:
     """A user with a home of their own (and a desktop folder), the archive unpacked in it."""
 
-    def __init__(self, build, root: Path):
+    def __init__(self, build, root: Path, home_name="home of a user"):
         self.root = root
-        self.home = root / "home of a user"
+        self.home = root / home_name
         (self.home / "Desktop").mkdir(parents=True)
         archive = os.environ.get("NLETTER_LINUX_ARCHIVE")
         self.unpacked = unpack(Path(archive), root) if archive else stage(build, root)
@@ -78,6 +78,8 @@ class User:
     def run(self, script, *args, cwd=None, **variables):
         env = {"HOME": str(self.home), "PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
         env.update(variables)
+        # None takes a variable out of the environment.
+        env = {name: value for name, value in env.items() if value is not None}
         done = subprocess.run(["sh", str(script), *args], capture_output=True, text=True, env=env,
                               cwd=cwd or self.root, timeout=HANG_GUARD)
         return done.returncode, done.stdout + done.stderr
@@ -91,6 +93,27 @@ class User:
     def left(self):
         """Every entry under the home, as relative paths."""
         return sorted(str(p.relative_to(self.home)) for p in self.home.rglob("*"))
+
+    def record(self):
+        """The lines of the install's record."""
+        return (self.app / ".install-record").read_text().splitlines()
+
+
+def snapshot(folder):
+    """Every entry under the folder, never through a link: a file's bytes and mode, a link's
+    target, a folder's mode."""
+    found = {}
+    for parent, folders, files in os.walk(folder):
+        for name in folders + files:
+            path = Path(parent, name)
+            info = path.lstat()
+            if path.is_symlink():
+                found[path] = ("link", os.readlink(path))
+            elif path.is_dir():
+                found[path] = ("folder", info.st_mode)
+            else:
+                found[path] = ("file", path.read_bytes(), info.st_mode)
+    return found
 
 
 @pytest.fixture
@@ -248,3 +271,250 @@ def test_without_gtk_the_user_is_told_how_to_get_it(user):
     status, said = user.install(PATH=f"{tools}:/usr/bin:/bin")
     assert status == 1 and "nletter cannot start here: this system lacks libc.so.6" in said, said
     assert not (user.app / "nletter").exists()
+
+
+# --- Only its own files -----------------------------------------------------------------------------
+def test_the_record_names_what_the_install_made(user):
+    (user.home / ".local").mkdir()  # the user's already: not the install's to remove
+    code, said = user.install()
+    assert code == 0, said
+    record = user.record()
+    assert record[0] == f"program {user.app}"
+    assert f"folder {user.home}/.local" not in record
+    for line in (f"folder {user.bin}", f"command {user.bin}/nletter", f"file {user.app}/nletter",
+                 f"icon {user.data}/icons/hicolor/16x16/apps/nletter.png", f"launcher {user.launcher}",
+                 f"desktop {user.desktop_launcher}"):
+        assert line in record
+    assert not list(user.home.rglob(".nletter.*")), "nothing left beside what was replaced"
+    code, said = user.installed("--uninstall")
+    assert code == 0, said
+    assert user.left() == [".local", "Desktop"]
+
+
+@pytest.mark.parametrize("link", ["absolute", "relative"])
+def test_through_a_link_the_installed_copy_acts_on_its_install(user, link):
+    code, said = user.install()
+    assert code == 0, said
+    tools = user.home / "bin"
+    tools.mkdir()
+    for name in ("words.txt", "README.txt", "LICENSE.txt"):
+        (tools / name).write_text(f"the user's own {name}")
+    setup = tools / "nletter-setup"
+    setup.symlink_to(user.app / "install.sh" if link == "absolute" else "../.local/share/nletter/install.sh")
+    user.launcher.unlink()
+    code, said = user.run(setup)
+    assert code == 0, said
+    assert user.launcher.is_file(), "the repair puts back the install's launcher"
+    assert f'Exec="{user.app}/nletter" %f' in user.launcher.read_text()
+    code, said = user.run(setup, "--uninstall")
+    assert code == 0, said
+    assert "nletter is removed." in said
+    assert user.left() == ["Desktop", "bin", "bin/LICENSE.txt", "bin/README.txt", "bin/nletter-setup",
+                           "bin/words.txt"]
+    for name in ("words.txt", "README.txt", "LICENSE.txt"):
+        assert (tools / name).read_text() == f"the user's own {name}"
+
+
+@pytest.mark.parametrize("copied", ["the script", "the whole program folder"])
+def test_a_copy_that_belongs_to_no_install_changes_nothing(user, copied):
+    code, said = user.install()
+    assert code == 0, said
+    (user.app / "5_letter_wordsX19.txt").write_text("a list")
+    stray = user.home / "stuff"
+    if copied == "the script":
+        stray.mkdir()
+        shutil.copy2(user.app / "install.sh", stray / "install.sh")
+    else:
+        shutil.copytree(user.app, stray, symlinks=True)
+    for name in ("words.txt", "README.txt", "LICENSE.txt", "5_letter_wordsABC.txt"):
+        (stray / name).write_text(f"the user's own {name}")
+    before = snapshot(user.root)
+    for args in ((), ("--uninstall",), ("--uninstall", "--remove-word-lists")):
+        code, said = user.run(stray / "install.sh", *args)
+        assert code == 1, (args, said)
+        assert f"{stray} is not an nletter install (no record there names it)" in said
+        assert "nothing was changed" in said and "removed" not in said
+        assert snapshot(user.root) == before, args
+
+
+UNFIT_HOMES = {
+    "a line feed": "home\nof a user",
+    "a carriage return": "home\rof a user",
+    "a tab": "home\tof a user",
+    "a byte that is not UTF-8": os.fsdecode(b"home \xe9 of a user"),
+}
+
+
+@pytest.mark.parametrize("where", ["HOME", "XDG_DATA_HOME"])
+@pytest.mark.parametrize("unfit", UNFIT_HOMES)
+def test_a_home_a_launcher_cannot_hold_is_refused(build, tmp_path, unfit, where):
+    if where == "HOME":
+        user = User(build, tmp_path, home_name=UNFIT_HOMES[unfit])
+        variables = {}
+    else:
+        user = User(build, tmp_path)
+        variables = {"XDG_DATA_HOME": str(tmp_path / UNFIT_HOMES[unfit])}
+    before = snapshot(tmp_path)
+    for args in ((), ("--uninstall",)):
+        code, said = user.run(user.unpacked / "install.sh", *args, **variables)
+        assert code == 1, said
+        assert f"The path of {'your home folder (HOME)' if where == 'HOME' else where} holds a line feed, " \
+               "another control character or a byte that is not UTF-8" in said
+        assert snapshot(tmp_path) == before, "nothing made"
+
+
+@pytest.mark.parametrize("home, told", [(None, "HOME is not set, so install.sh cannot tell where your home folder is"),
+                                        ("", "HOME is not set"),
+                                        ("home of a user", "HOME (home of a user) is not the full path of a folder")])
+def test_without_a_full_home_path_nothing_is_made(user, home, told):
+    before = snapshot(user.root)
+    for script, args in ((user.unpacked / "install.sh", ()), (user.unpacked / "install.sh", ("--uninstall",))):
+        code, said = user.run(script, *args, HOME=home)
+        assert code == 1, said
+        assert told in said and "parameter not set" not in said
+        assert snapshot(user.root) == before
+
+
+def test_a_colon_in_the_home_path_is_told(build, tmp_path):
+    # A launcher holds it; the PATH cannot.
+    user = User(build, tmp_path, home_name="home:of a user")
+    code, said = user.install()
+    assert code == 0, said
+    assert f"{user.bin} cannot be on your PATH, as a colon in its path would split it" in said
+    assert f'Exec="{user.app}/nletter" %f' in user.launcher.read_text()
+
+
+def earlier_install(user):
+    """The install an earlier version left: the same files, no record, the folders it made
+    listed in .made-folders (all but the icons' folder beside the program, which it made
+    without noting)."""
+    code, said = user.install()
+    assert code == 0, said
+    record = user.app / ".install-record"
+    folders = [line.removeprefix("folder ") for line in record.read_text().splitlines()
+               if line.startswith("folder ") and line != f"folder {user.app}/icons"]
+    (user.app / ".made-folders").write_text("".join(f"{folder}\n" for folder in folders))
+    record.unlink()
+
+
+@pytest.mark.parametrize("how", ["updated, then uninstalled", "uninstalled by the new archive's script"])
+def test_an_install_of_an_earlier_version_without_a_record(user, how):
+    earlier_install(user)
+    (user.app / "5_letter_wordsX19.txt").write_text("a list")
+    (user.app / "notes.txt").write_text("the user's own notes")
+    if how == "updated, then uninstalled":
+        code, said = user.install()
+        assert code == 0, said
+        assert not (user.app / ".made-folders").exists(), "its folders are in the record now"
+        assert f"folder {user.app}/icons" in user.record() and f"folder {user.bin}" in user.record()
+        uninstaller = user.app / "install.sh"
+    else:
+        # The earlier install is left as an earlier one: its own copy of the script goes on by
+        # its own list of folders.
+        uninstaller = user.unpacked / "install.sh"
+    code, said = user.run(uninstaller, "--uninstall", "--remove-word-lists")
+    assert code == 0, said
+    assert "Your word lists stay in" in said, "the user's notes keep the folder"
+    assert (user.app / "notes.txt").read_text() == "the user's own notes"
+    assert not (user.app / "5_letter_wordsX19.txt").exists()
+    (user.app / "notes.txt").unlink()
+    code, said = user.run(uninstaller, "--uninstall")
+    assert code == 0, said
+    assert user.left() == ["Desktop"], "the folders the earlier install made are gone too"
+
+
+def test_a_file_an_earlier_install_did_not_list_is_the_users(user):
+    # An earlier version had no sample dictionary: a words.txt beside its program is the user's.
+    earlier_install(user)
+    script = user.app / "install.sh"
+    text = script.read_text()
+    listed = next(line for line in text.splitlines() if line.startswith("program_files="))
+    script.write_text(text.replace(listed, listed.replace(" words.txt", "")))
+    (user.app / "words.txt").write_text("the user's own words")
+    code, said = user.install()
+    assert code == 1, said
+    assert f"{user.app} holds files that an install of nletter did not put there: words.txt" in said
+    code, said = user.run(user.unpacked / "install.sh", "--uninstall")
+    assert code == 0, said
+    assert (user.app / "words.txt").read_text() == "the user's own words"
+    assert sorted(p.name for p in user.app.iterdir()) == [".made-folders", "install.sh", "words.txt"]
+
+
+def test_a_program_folder_of_someone_elses_is_not_installed_over(user):
+    # Files of the same names in the program folder, where no install of nletter put them.
+    user.app.mkdir(parents=True)
+    (user.app / "README.txt").write_text("the user's own README")
+    (user.app / "words.txt").write_text("the user's own words")
+    before = snapshot(user.root)
+    code, said = user.install()
+    assert code == 1, said
+    assert f"{user.app} holds files that an install of nletter did not put there: README.txt words.txt" in said
+    assert snapshot(user.root) == before
+    code, said = user.run(user.unpacked / "install.sh", "--uninstall")
+    assert code == 1 and f"There is no nletter install in {user.app}: nothing was changed." in said, said
+    assert snapshot(user.root) == before
+
+
+@pytest.mark.parametrize("repaired_first", [False, True], ids=["uninstalled", "repaired, then uninstalled"])
+def test_what_is_no_longer_the_installs_is_left(user, repaired_first):
+    code, said = user.install()
+    assert code == 0, said
+    theme = user.data / "icons" / "hicolor"
+    mine = user.home / "pictures" / "mine.png"
+    mine.parent.mkdir()
+    mine.write_bytes(b"the user's picture")
+    icon = theme / "16x16" / "apps" / "nletter.png"
+    icon.unlink()
+    icon.symlink_to(mine)
+    (theme / "scalable" / "apps" / "other.svg").write_text("another program's icon")
+    user.launcher.write_text("[Desktop Entry]\nType=Application\nName=The user's own\nExec=true\n")
+    precious = user.home / "precious.txt"
+    precious.write_text("the user's own text")
+    (user.app / "5_letter_wordsX19.txt").symlink_to(precious)
+    (user.app / "notes.txt").write_text("the user's own notes")
+    theirs = (icon, mine, theme / "scalable" / "apps" / "other.svg", user.launcher, precious,
+              user.app / "5_letter_wordsX19.txt", user.app / "notes.txt")
+    before = snapshot(user.home)
+
+    if repaired_first:
+        code, said = user.installed()
+        assert code == 0, said
+        assert f"Note: {icon} is not nletter's own: left as it is." in said
+        assert f"Note: {user.launcher} is not nletter's own: left as it is." in said
+    code, said = user.installed("--uninstall", "--remove-word-lists")
+    assert code == 0, said
+    after = snapshot(user.home)
+    assert {path: after.get(path) for path in theirs} == {path: before[path] for path in theirs}
+    assert not (user.bin / "nletter").is_symlink() and not user.desktop_launcher.exists()
+    assert not (theme / "32x32").exists() and not (user.app / "nletter").exists()
+    # What is left of the install is what the record names now: this script and its folders.
+    assert sorted(p.name for p in user.app.iterdir()) == [".install-record", "5_letter_wordsX19.txt",
+                                                          "install.sh", "notes.txt"]
+    assert not [line for line in user.record() if line.split(" ", 1)[0] not in ("program", "file", "folder")]
+
+
+def test_the_repair_makes_only_what_the_record_names(user):
+    (user.home / "Desktop").rmdir()
+    code, said = user.install()
+    assert code == 0, said
+    (user.home / "Desktop").mkdir()
+    code, said = user.installed()
+    assert code == 0, said
+    assert not user.desktop_launcher.exists(), "no launcher where the install made none"
+
+
+def test_an_install_stopped_midway_is_removed_whole(user):
+    # A file of the user's where the install needs a folder stops it after the program, the
+    # command and most icons are made: each was recorded before it was made.
+    theme = user.data / "icons" / "hicolor"
+    theme.mkdir(parents=True)
+    (theme / "scalable").write_text("the user's own file")
+    code, said = user.install()
+    assert code != 0, said
+    assert (user.app / "nletter").is_file() and (theme / "16x16" / "apps" / "nletter.png").is_file()
+    code, said = user.installed("--uninstall")
+    assert code == 0, said
+    assert "nletter is removed." in said
+    assert user.left() == [".local", ".local/share", ".local/share/icons", ".local/share/icons/hicolor",
+                           ".local/share/icons/hicolor/scalable", "Desktop"]
+    assert (theme / "scalable").read_text() == "the user's own file"

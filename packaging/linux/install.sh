@@ -14,17 +14,44 @@
 #   $XDG_DATA_HOME/applications/nletter.desktop   the launcher in the applications menu
 #   $XDG_DATA_HOME/icons/hicolor/*/apps/    the icon
 #   the desktop folder                      a copy of the launcher, when there is a desktop folder
+#
+# An install records what it made, beside the program (.install-record: the program folder,
+# then one line a file, link or folder, each with its kind). The installed copy repairs and
+# removes exactly what that record names, and only while each one is still what the install
+# made; it refuses to run anywhere but in the folder its record names. An install by an
+# earlier version, which kept no record, is taken as the earlier installer saw it.
 set -eu
 # An exported CDPATH makes cd print the folder it found, which would become part of a path.
 unset CDPATH
 
-here=$(cd -- "$(dirname -- "$0")" && pwd)
+say() { printf '%s\n' "$*"; }
+
+# The folder this script's file is in, every link on the way resolved: run through a link (a
+# command of the user's leading to the installed copy, say), it is still the install's copy.
+script=$(readlink -f -- "$0") || { say "install.sh cannot find its own file ($0): run it by its path." >&2; exit 1; }
+here=$(dirname -- "$script")
 # The copy of this script that an install puts beside the program says yes here, so that it
 # knows it belongs to that install.
 installed_copy=no
 
-say() { printf '%s\n' "$*"; }
+# A path this script writes goes into the launcher, the record and the PATH. A line feed would
+# end a line of the launcher or of the record; a launcher's text is UTF-8.
+fit_path() {
+  case $1 in *[[:cntrl:]]*) return 1 ;; esac
+  ! command -v iconv >/dev/null 2>&1 || printf '%s' "$1" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1
+}
+check_path() {  # check_path WHAT PATH: refuses a path that does not fit, before anything is made
+  fit_path "$2" && return 0
+  say "The path of $1 holds a line feed, another control character or a byte that is not UTF-8, which a launcher cannot hold: nothing was changed." >&2
+  exit 1
+}
 
+case ${HOME:-} in
+  /*) ;;
+  "") say "HOME is not set, so install.sh cannot tell where your home folder is: run it as yourself, in your own session. Nothing was changed." >&2; exit 1 ;;
+  *) say "HOME ($HOME) is not the full path of a folder: run install.sh as yourself, in your own session. Nothing was changed." >&2; exit 1 ;;
+esac
+check_path "your home folder (HOME)" "$HOME"
 # Root with another user's HOME (sudo -E) would make that user's folders root's, and the
 # program could then no longer write its word lists there.
 if [ ! -O "$HOME" ]; then
@@ -32,24 +59,49 @@ if [ ! -O "$HOME" ]; then
   exit 1
 fi
 
+# The record of the install in a folder: its first line names that very folder, so that a copy
+# of a whole install elsewhere has none. Sets `recorded` to its lines.
+read_record() {  # read_record FOLDER
+  recorded=
+  [ -f "$1/.install-record" ] && [ ! -L "$1/.install-record" ] || return 1
+  recorded=$(cat -- "$1/.install-record")
+  program=$(printf '%s\n' "$recorded" | sed -n '1s/^program //p')
+  [ -n "$program" ] && [ "$(real_folder "$program")" = "$(real_folder "$1")" ] && return 0
+  recorded=
+  return 1
+}
+
+# The folder a path is in, with every link resolved; empty when there is no such folder.
+real_folder() { (cd -- "$1" 2>/dev/null && pwd -P) || true; }
+
 if [ "$installed_copy" = yes ]; then
   # The installed copy updates or removes the install it belongs to, wherever the environment
-  # would now put one.
-  app=$here
+  # would now put one. Anywhere else, the files beside it are not an install's.
+  if ! read_record "$here"; then
+    say "$here is not an nletter install (no record there names it), so this install.sh has nothing to act on: nothing was changed." >&2
+    say "To install nletter, run install.sh from the unpacked archive; to remove it, run the install.sh in its folder, ~/.local/share/nletter unless XDG_DATA_HOME said otherwise." >&2
+    exit 1
+  fi
+  app=$program
   data=$(dirname -- "$app")
 else
   # The XDG rules ignore a relative XDG_DATA_HOME.
   case ${XDG_DATA_HOME:-} in
-    /*) data=$XDG_DATA_HOME ;;
+    /*) data=$XDG_DATA_HOME; check_path "XDG_DATA_HOME" "$data" ;;
     *) data=$HOME/.local/share ;;
   esac
   app=$data/nletter
+  read_record "$app" || true
 fi
 bin=$HOME/.local/bin
 applications=$data/applications
 icons=$data/icons/hicolor
-# The folders this script made, so that an uninstall removes them again when they are empty.
+record=$app/.install-record
+# Where an earlier version noted the folders it made.
 made=$app/.made-folders
+earlier=no
+# The desktop folder, where a launcher goes; found when one is made.
+desktop=
 icon_sizes="16 22 24 32 48 64 128 256"
 program_files="nletter nletter-gtk.so install.sh nletter.desktop README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt words.txt"
 icon_files="icons/nletter.svg"
@@ -63,19 +115,141 @@ desktop_folder() {
   return 0
 }
 
+# The files and links the install makes, one "KIND PATH" line each, where the environment puts
+# them now; the files of the program folder first.
+targets() {
+  for f in $program_files $icon_files; do say "file $app/$f"; done
+  say "command $bin/nletter"
+  for size in $icon_sizes; do say "icon $icons/${size}x$size/apps/nletter.png"; done
+  say "icon $icons/scalable/apps/nletter.svg"
+  say "launcher $applications/nletter.desktop"
+  if [ -n "$desktop" ]; then say "desktop $desktop/nletter.desktop"; fi
+}
+
+# An install by an earlier version, which kept no record: it left the list of the folders it
+# made, or its installed copy of this script, in the program folder.
+earlier_install() {
+  { [ -f "$made" ] && [ ! -L "$made" ]; } ||
+    { [ -f "$app/install.sh" ] && [ ! -L "$app/install.sh" ] && grep -qx 'installed_copy=yes' "$app/install.sh"; }
+}
+
+# The program folder's files that an earlier install put there, as its copy of this script
+# lists them (the earliest had no sample dictionary and no icons beside the program; a file of
+# the user's of such a name is the user's); this version's names where it tells nothing.
+earlier_files() {
+  listed=$program_files
+  extra=$icon_files
+  if [ -f "$app/install.sh" ] && [ ! -L "$app/install.sh" ] && grep -q '^program_files="' "$app/install.sh"; then
+    listed=$(sed -n 's/^program_files="\(.*\)"$/\1/p' "$app/install.sh" | head -n 1)
+    grep -q '^icon_files=' "$app/install.sh" || extra=
+  fi
+  for f in $program_files; do
+    case " $listed " in *" $f "*) say "$f" ;; esac
+  done
+  for f in $extra; do say "$f"; done
+}
+
+# What an earlier install made, as it saw it: every file and link of the install that is still
+# what it made (the same tests as the record's), and the folders it noted.
+earlier_record() {
+  say "program $app"
+  for f in $(earlier_files); do say "file $app/$f"; done
+  targets | grep -v '^file '
+  say "folder $app/icons"
+  if [ -f "$made" ] && [ ! -L "$made" ]; then sed -n 's/^\(.\)/folder \1/p' "$made"; fi
+}
+
+# Whether what is at PATH is still what the install made there, by its kind: a link of the
+# command that leads to the program, a launcher of ours, a folder or a file; never a link in
+# the place of a file or a folder.
+still_ours() {  # still_ours KIND PATH
+  case $1 in
+    command) links_to_program "$2" ;;
+    folder) [ -d "$2" ] && [ ! -L "$2" ] ;;
+    launcher | desktop) [ -f "$2" ] && [ ! -L "$2" ] && ours "$2" ;;
+    *) [ -f "$2" ] && [ ! -L "$2" ] ;;
+  esac
+}
+
+# Whether the install may make or replace PATH: nothing is there, or what is there is still
+# what the install made. A launcher and the command's link show by themselves that they are
+# nletter's (those of an install elsewhere too); a file is the install's only by the record.
+may_write() {  # may_write KIND PATH
+  if [ ! -e "$2" ] && [ ! -L "$2" ]; then return 0; fi
+  still_ours "$1" "$2" || return 1
+  case $1 in command | launcher | desktop) return 0 ;; esac
+  # A whole line of the record (the quoted pattern is taken as it is).
+  case "
+$recorded
+" in
+    *"
+$1 $2
+"*) return 0 ;;
+  esac
+  return 1
+}
+
+# A file or a folder made beside the target and left by a run that was stopped is removed on
+# the way out.
+beside=
+staged=
+trap '[ -z "$beside" ] || rm -f -- "$beside"; [ -z "$staged" ] || rm -rf -- "$staged"' EXIT
+trap 'exit 1' HUP INT TERM
+# A new name beside PATH (a full path: its folder is what comes before its last /), made for
+# this run alone.
+new_beside() { beside=$(mktemp -- "${1%/*}/.nletter.XXXXXX"); }
+# Moves what was made beside in place of PATH in one step: a link or a file there is replaced,
+# never written through, and a running program stays whole.
+put_beside() {  # put_beside PATH
+  mv -f -T -- "$beside" "$1"
+  beside=
+}
+
+# Writes the record anew from the "KIND PATH" lines given, each once and only while it is there
+# and still what the install made.
+write_record() {  # write_record LINES
+  new_beside "$record"
+  {
+    say "program $app"
+    printf '%s\n' "$1" | awk 'length && !seen[$0]++' | while IFS= read -r line; do
+      kind=${line%% *}
+      path=${line#* }
+      if [ "$kind" != program ] && still_ours "$kind" "$path"; then say "$line"; fi
+    done
+  } >"$beside"
+  put_beside "$record"
+}
+
+# Notes in the record what is about to be made, so that whatever stops the install leaves
+# nothing made that the record does not name. The first note starts the record afresh with
+# what the record named before.
+started=no
+note() {  # note KIND PATH
+  if [ "$started" = no ]; then
+    write_record "$recorded"
+    started=yes
+  fi
+  printf '%s %s\n' "$1" "$2" >>"$record"
+}
+
 make_folder() {  # make_folder FOLDER: creates it and its parents, noting each one made
   missing=
   folder=$1
   while [ ! -d "$folder" ]; do
     missing="$folder
 $missing"
-    folder=$(dirname "$folder")
+    case $folder in
+      /*/*) folder=${folder%/*} ;;
+      /*) folder=/ ;;
+      *) folder=. ;;
+    esac
   done
-  mkdir -p "$1"
-  if [ -n "$missing" ]; then
-    mkdir -p "$app"
-    printf '%s' "$missing" >>"$made"
-  fi
+  if [ -n "$missing" ]; then mkdir -p "$1"; fi
+  while IFS= read -r folder; do
+    if [ -n "$folder" ]; then note folder "$folder"; fi
+  done <<END
+$missing
+END
 }
 
 # The program's path as the launcher's Exec key wants it: in double quotes, with ", `, $ and \
@@ -93,9 +267,6 @@ ours() {
   grep -q '^Name=N letter words$' "$1" && grep -q '^Exec=.*/nletter/nletter"\{0,1\} %f$' "$1"
 }
 
-# The folder a path is in, with every link resolved; empty when there is no such folder.
-real_folder() { (cd -- "$1" 2>/dev/null && pwd -P) || true; }
-
 # Whether the link leads to our program: a link of ours, which an install may replace.
 links_to_program() {
   [ -L "$1" ] || return 1
@@ -104,11 +275,58 @@ links_to_program() {
     [ "$(real_folder "$(dirname -- "$target")")" = "$(real_folder "$app")" ]
 }
 
-# Puts a copy of the file in place. A link in its place is removed first, never written
-# through: it may lead to anything, and to the very file copied.
-put_file() {  # put_file SOURCE TARGET
-  if [ -L "$2" ]; then rm -f -- "$2"; fi
-  cp -- "$1" "$2"
+# Puts a copy of the file in place, with the mode given.
+put_file() {  # put_file SOURCE TARGET MODE
+  new_beside "$2"
+  cp -- "$1" "$beside"
+  chmod "$3" "$beside"
+  put_beside "$2"
+}
+
+# The theme's icon at PATH comes from the copy of its size beside the program.
+icon_source() {  # icon_source PATH
+  case $1 in
+    */scalable/apps/nletter.svg) say "$app/icons/nletter.svg" ;;
+    *)
+      size=${1%/apps/nletter.png}
+      size=${size##*/}
+      say "$app/icons/nletter-${size%%x*}.png"
+      ;;
+  esac
+}
+
+# Makes or replaces one file or link of the install, where it is ours to; anything else in its
+# place is left as it is.
+make_entry() {  # make_entry KIND PATH
+  if ! may_write "$1" "$2"; then
+    say "Note: $2 is not nletter's own: left as it is." >&2
+    return 0
+  fi
+  make_folder "${2%/*}"
+  note "$1" "$2"
+  case $1 in
+    command)
+      new_beside "$2"
+      rm -f -- "$beside"
+      ln -s "$app/nletter" "$beside"
+      put_beside "$2"
+      ;;
+    icon) put_file "$(icon_source "$2")" "$2" 0644 ;;
+    launcher | desktop)
+      exec_path=$(exec_value "$app/nletter")
+      # The value goes in as sed's replacement text, where \, & and | would mean something.
+      exec_path=$(printf '%s' "$exec_path" | sed -e 's/[\\&|]/\\&/g')
+      new_beside "$2"
+      sed -e "s|@EXEC@|$exec_path|" "$app/nletter.desktop" >"$beside"
+      # A launcher on the desktop is one that runs.
+      if [ "$1" = desktop ]; then chmod 0755 "$beside"; else chmod 0644 "$beside"; fi
+      put_beside "$2"
+      # GNOME asks before it runs a launcher on the desktop that it has not been told to trust.
+      if [ "$1" = desktop ] && command -v gio >/dev/null 2>&1; then
+        gio set "$2" metadata::trusted true >/dev/null 2>&1 || true
+      fi
+      ;;
+  esac
 }
 
 # Drops stale entries from the caches some desktops keep of launchers and icons, where the
@@ -142,64 +360,79 @@ install_all() {
     say "Nothing was installed." >&2
     exit 1
   fi
-  make_folder "$app"
-  if [ "$(real_folder "$here")" != "$(real_folder "$app")" ]; then
-    mkdir -p "$app/icons"
-    for f in $program_files $icon_files; do
-      rm -f "$app/$f"  # a running program is replaced, not overwritten in place
-      if [ "$f" = install.sh ]; then
-        sed -e 's/^installed_copy=no$/installed_copy=yes/' "$here/$f" >"$app/$f"
-      else
-        cp "$here/$f" "$app/$f"
-      fi
-    done
-  fi
-  chmod 0755 "$app/nletter" "$app/install.sh"
-
-  make_folder "$bin"
-  if links_to_program "$bin/nletter"; then
-    rm -f "$bin/nletter"
-    ln -s "$app/nletter" "$bin/nletter"
-  elif [ -e "$bin/nletter" ] || [ -L "$bin/nletter" ]; then
-    say "$bin/nletter exists and is not a link to nletter: left as it is." >&2
+  copying=no
+  if [ "$installed_copy" = yes ]; then
+    # The repair: what the record names, where it names it, and nothing else.
+    entries=$(printf '%s\n' "$recorded" | grep -E '^(command|icon|launcher|desktop) ' || true)
+    command_link=$(printf '%s\n' "$recorded" | sed -n 's/^command //p' | head -n 1)
+    if [ -n "$command_link" ]; then bin=$(dirname -- "$command_link"); fi
   else
-    ln -s "$app/nletter" "$bin/nletter"
-  fi
-
-  for size in $icon_sizes; do
-    make_folder "$icons/${size}x$size/apps"
-    put_file "$app/icons/nletter-$size.png" "$icons/${size}x$size/apps/nletter.png"
-  done
-  make_folder "$icons/scalable/apps"
-  put_file "$app/icons/nletter.svg" "$icons/scalable/apps/nletter.svg"
-
-  make_folder "$applications"
-  exec_path=$(exec_value "$app/nletter")
-  # The value goes in as sed's replacement text, where \, & and | would mean something.
-  exec_path=$(printf '%s' "$exec_path" | sed -e 's/[\\&|]/\\&/g')
-  if [ -L "$applications/nletter.desktop" ]; then rm -f "$applications/nletter.desktop"; fi
-  sed -e "s|@EXEC@|$exec_path|" "$app/nletter.desktop" >"$applications/nletter.desktop"
-  chmod 0644 "$applications/nletter.desktop"
-
-  # A launcher of ours on the desktop is replaced; anything else there, a link included (one to
-  # the menu's launcher shows it as it is), is the user's and stays.
-  desktop=$(desktop_folder)
-  if [ -n "$desktop" ] && [ ! -L "$desktop/nletter.desktop" ] &&
-    { [ ! -e "$desktop/nletter.desktop" ] || ours "$desktop/nletter.desktop"; }; then
-    cp "$applications/nletter.desktop" "$desktop/nletter.desktop"
-    chmod 0755 "$desktop/nletter.desktop"
-    # GNOME asks before it runs a launcher on the desktop that it has not been told to trust.
-    if command -v gio >/dev/null 2>&1; then
-      gio set "$desktop/nletter.desktop" metadata::trusted true >/dev/null 2>&1 || true
+    desktop=$(desktop_folder)
+    if [ -n "$desktop" ]; then check_path "your desktop folder" "$desktop"; fi
+    if [ -z "$recorded" ] && earlier_install; then recorded=$(earlier_record); fi
+    entries=$(targets | grep -v '^file ')
+    if [ "$(real_folder "$here")" != "$(real_folder "$app")" ]; then
+      copying=yes
+      # The program folder's files are replaced only where they are the install's own.
+      not_ours=
+      for f in $program_files $icon_files; do
+        may_write file "$app/$f" || not_ours="$not_ours $f"
+      done
+      if [ -n "$not_ours" ]; then
+        say "$app holds files that an install of nletter did not put there:$not_ours" >&2
+        say "Nothing was installed: move them to another folder, then run install.sh again." >&2
+        exit 1
+      fi
     fi
   fi
+  make_folder "$app"
+  if [ "$copying" = yes ]; then
+    make_folder "$app/icons"
+    # All is copied into a folder beside the program first, then each file is moved in place in
+    # one step.
+    staged=$(mktemp -d -- "$app/.nletter.XXXXXX")
+    mkdir -- "$staged/icons"
+    # shellcheck disable=SC2086 # lists of plain names, split on purpose
+    (cd -- "$here" && cp -- $program_files "$staged/" && cp -- $icon_files "$staged/icons/")
+    sed -e 's/^installed_copy=no$/installed_copy=yes/' "$here/install.sh" >"$staged/install.sh"
+    chmod 0755 "$staged/nletter" "$staged/install.sh"
+    for f in $program_files $icon_files; do
+      note file "$app/$f"
+      mv -f -T -- "$staged/$f" "$app/$f"
+    done
+    rmdir -- "$staged/icons" "$staged"
+    staged=
+  else
+    for f in $program_files $icon_files; do note file "$app/$f"; done
+    for f in nletter install.sh; do
+      if still_ours file "$app/$f"; then chmod 0755 "$app/$f"; fi
+    done
+  fi
+
+  # The command, the icons and the launchers; a launcher of ours on the desktop is replaced, and
+  # anything else there, a link included (one to the menu's launcher shows it as it is), is the
+  # user's and stays.
+  while IFS= read -r line; do
+    if [ -n "$line" ]; then make_entry "${line%% *}" "${line#* }" </dev/null; fi
+  done <<END
+$entries
+END
+  write_record "$(cat -- "$record")"
+  # An earlier version's list of folders is in the record now.
+  if [ -f "$made" ] && [ ! -L "$made" ]; then rm -f -- "$made"; fi
   refresh_caches
 
   say "nletter is installed in $app; its word lists are written there."
   say "Drop a dictionary on its launcher (N letter words), or type: nletter DICTIONARY"
   case ":$PATH:" in
     *":$bin:"*) ;;
-    *) say "Note: $bin is not on your PATH yet; it usually is after you log in again." ;;
+    *)
+      case $bin in
+        # A colon in the folder's path would split it in two on the PATH.
+        *:*) say "Note: $bin cannot be on your PATH, as a colon in its path would split it; type \"$app/nletter\" for nletter." ;;
+        *) say "Note: $bin is not on your PATH yet; it usually is after you log in again." ;;
+      esac
+      ;;
   esac
   if ! command -v SciTE >/dev/null 2>&1 && ! command -v scite >/dev/null 2>&1; then
     say "Note: the word lists open in the SciTE editor, which is not installed:"
@@ -218,40 +451,61 @@ install_all() {
   fi
 }
 
+# The folders the install made, deepest first (a path sorts after the folder it is in), as
+# long as nothing else is in them.
+remove_folders() {
+  printf '%s\n' "$recorded" | sed -n 's/^folder //p' | LC_ALL=C sort -r -u | while IFS= read -r folder; do
+    if still_ours folder "$folder"; then rmdir -- "$folder" 2>/dev/null || true; fi
+  done
+}
+
 uninstall_all() {
   remove_lists=$1
-  desktop=$(desktop_folder)
-  if [ -n "$desktop" ] && ours "$desktop/nletter.desktop"; then rm -f "$desktop/nletter.desktop"; fi
-  if ours "$applications/nletter.desktop"; then rm -f "$applications/nletter.desktop"; fi
-  for size in $icon_sizes; do rm -f "$icons/${size}x$size/apps/nletter.png"; done
-  rm -f "$icons/scalable/apps/nletter.svg"
-  if links_to_program "$bin/nletter"; then rm -f "$bin/nletter"; fi
-  for f in $program_files $icon_files; do
-    [ "$f" = install.sh ] || rm -f "$app/$f"
-  done
-  rmdir "$app/icons" 2>/dev/null || true
+  if [ -z "$recorded" ]; then
+    if ! earlier_install; then
+      say "There is no nletter install in $app: nothing was changed." >&2
+      exit 1
+    fi
+    desktop=$(desktop_folder)
+    recorded=$(earlier_record)
+    earlier=yes
+  fi
+  # What the record names and is still what the install made; this script stays to the end.
+  while IFS= read -r line; do
+    kind=${line%% *}
+    path=${line#* }
+    case $kind in
+      program | folder) ;;
+      *) if [ "$path" != "$app/install.sh" ] && still_ours "$kind" "$path"; then rm -f -- "$path"; fi ;;
+    esac
+  done <<END
+$recorded
+END
   if [ "$remove_lists" = yes ]; then
-    rm -f "$app"/*_letter_words*.txt
+    for list in "$app"/*_letter_words*.txt; do
+      if [ -f "$list" ] && [ ! -L "$list" ]; then rm -f -- "$list"; fi
+    done
   fi
   refresh_caches
+  remove_folders
   # Word lists (or anything else the user put there) keep the folder, and this script with
   # them, so that they can be removed later the same way. The folder may be a link to one
   # elsewhere, which is looked into all the same.
-  others=$(find -H "$app" -mindepth 1 -maxdepth 1 ! -name install.sh ! -name .made-folders 2>/dev/null | head -n 1)
+  others=$(find -H "$app" -mindepth 1 -maxdepth 1 ! -name install.sh ! -name .install-record ! -name .made-folders 2>/dev/null | head -n 1)
+  if [ -z "$others" ]; then
+    for f in "$app/install.sh" "$record" "$made"; do
+      if still_ours file "$f"; then rm -f -- "$f"; fi
+    done
+    remove_folders
+  fi
   if [ -n "$others" ]; then
+    # The record now names what is left: this script and the folders. An earlier version's
+    # install keeps its own list, for its own copy of this script.
+    if [ "$earlier" = no ]; then write_record "$recorded"; fi
     say "nletter is removed. Your word lists stay in $app;"
     say "$app/install.sh --uninstall --remove-word-lists removes them too."
     return 0
   fi
-  rm -f "$app/install.sh"
-  # The folders the install made, deepest first (a path sorts after the folder it is in), as
-  # long as nothing else is in them.
-  folders=
-  [ -f "$made" ] && folders=$(sort -r -u "$made")
-  rm -f "$made"
-  printf '%s\n' "$folders" "$app" | while IFS= read -r folder; do
-    if [ -n "$folder" ]; then rmdir "$folder" 2>/dev/null || true; fi
-  done
   say "nletter is removed."
 }
 
