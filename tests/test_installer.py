@@ -518,3 +518,13 @@ def test_an_install_stopped_midway_is_removed_whole(user):
     assert user.left() == [".local", ".local/share", ".local/share/icons", ".local/share/icons/hicolor",
                            ".local/share/icons/hicolor/scalable", "Desktop"]
     assert (theme / "scalable").read_text() == "the user's own file"
+
+
+def test_a_draft_left_by_a_killed_run_goes_with_the_program(user):
+    code, said = user.install()
+    assert code == 0, said
+    (user.app / "~nletter0a1b2c.tmp").write_bytes(b"half a list")
+    (user.app / "~nletter-notes.tmp").write_bytes(b"a file of the user's")
+    code, said = user.installed("--uninstall")
+    assert code == 0, said
+    assert sorted(p.name for p in user.app.iterdir()) == [".install-record", "install.sh", "~nletter-notes.tmp"]

@@ -481,6 +481,11 @@ uninstall_all() {
   done <<END
 $recorded
 END
+  # A list that a run killed outright was writing stays beside the program under its draft
+  # name (~nletter, six hexadecimal digits, .tmp); it is no word list, and goes with the program.
+  for draft in "$app"/~nletter[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f].tmp; do
+    if [ -f "$draft" ] && [ ! -L "$draft" ]; then rm -f -- "$draft"; fi
+  done
   if [ "$remove_lists" = yes ]; then
     for list in "$app"/*_letter_words*.txt; do
       if [ -f "$list" ] && [ ! -L "$list" ]; then rm -f -- "$list"; fi
