@@ -199,12 +199,18 @@ def test_a_disk_that_fills_up_leaves_no_list_cut_short(app):
         pytest.skip("no small disk can be mounted here")
     try:
         app.install(app.app)
+        # An earlier list stays whole: the new one never took its place.
+        app.output("3_letter_wordsX19.txt").write_bytes(LIST_OF_3)
         app.dictionary.write_bytes(b"LEX\n" + b"cat\n" * 100000)
         run = app.run(app.dictionary, answers="3\ny\n")
         assert message(UNWRITABLE, app.output("3_letter_wordsX19.txt"), "The disk is full.") in run.out
-        assert app.outputs() == []
+        assert app.outputs() == ["3_letter_wordsX19.txt"], "no draft left behind"
+        assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
         assert app.editor_calls() is None
         assert run.status == 1
+        # Once there is room, the next run succeeds.
+        app.dictionary.write_bytes(WORDS)
+        assert app.run(app.dictionary, answers="3\ny\n").status == 0
     finally:
         subprocess.run(["umount", str(app.app)], check=True)
 
