@@ -91,6 +91,9 @@ class FaultySystem : public platform::SystemInterface {
   }
   bool findClose(platform::SystemHandle search) override { return real_.findClose(search); }
   bool deleteFile(const char16_t* name) override { return fails(kDelete) ? false : real_.deleteFile(name); }
+  bool deleteUnusedFile(const char16_t* name) override {
+    return fails(kDelete) ? false : real_.deleteUnusedFile(name);
+  }
   bool moveFileReplacing(const char16_t* from, const char16_t* to) override {
     return fails(kMove) ? false : real_.moveFileReplacing(from, to);
   }

@@ -395,6 +395,7 @@ def earlier_install(user):
                if line.startswith("folder ") and line != f"folder {user.app}/icons"]
     (user.app / ".made-folders").write_text("".join(f"{folder}\n" for folder in folders))
     record.unlink()
+    (user.app / ".install-sums").unlink()
 
 
 @pytest.mark.parametrize("how", ["updated, then uninstalled", "uninstalled by the new archive's script"])
@@ -488,7 +489,7 @@ def test_what_is_no_longer_the_installs_is_left(user, repaired_first):
     assert not (user.bin / "nletter").is_symlink() and not user.desktop_launcher.exists()
     assert not (theme / "32x32").exists() and not (user.app / "nletter").exists()
     # What is left of the install is what the record names now: this script and its folders.
-    assert sorted(p.name for p in user.app.iterdir()) == [".install-record", "5_letter_wordsX19.txt",
+    assert sorted(p.name for p in user.app.iterdir()) == [".install-record", ".install-sums", "5_letter_wordsX19.txt",
                                                           "install.sh", "notes.txt"]
     assert not [line for line in user.record() if line.split(" ", 1)[0] not in ("program", "file", "folder")]
 
@@ -527,4 +528,24 @@ def test_a_draft_left_by_a_killed_run_goes_with_the_program(user):
     (user.app / "~nletter-notes.tmp").write_bytes(b"a file of the user's")
     code, said = user.installed("--uninstall")
     assert code == 0, said
-    assert sorted(p.name for p in user.app.iterdir()) == [".install-record", "install.sh", "~nletter-notes.tmp"]
+    assert sorted(p.name for p in user.app.iterdir()) == [".install-record", ".install-sums", "install.sh",
+                                                          "~nletter-notes.tmp"]
+
+
+def test_a_file_the_user_changed_in_the_install_is_theirs(user):
+    """A sample dictionary the user edited stays, on update as on uninstall; so does a file whose
+    name only looks like a word list's."""
+    code, said = user.install()
+    assert code == 0, said
+    (user.app / "words.txt").write_text("header\nmy own words\n")
+    (user.app / "5_letter_wordsabc.txt").write_bytes(b"a list")
+    (user.app / "my_letter_words_notes.txt").write_text("notes of the user's")
+    code, said = user.install()
+    assert code == 1, said
+    assert "words.txt" in said
+    assert (user.app / "words.txt").read_text() == "header\nmy own words\n"
+    code, said = user.installed("--uninstall", "--remove-word-lists")
+    assert code == 0, said
+    assert (user.app / "words.txt").read_text() == "header\nmy own words\n"
+    assert (user.app / "my_letter_words_notes.txt").read_text() == "notes of the user's"
+    assert not (user.app / "5_letter_wordsabc.txt").exists()

@@ -220,8 +220,43 @@ def test_without_proc_no_module_is_loaded_by_name_and_no_list_written_elsewhere(
     out = run.stdout.decode() + run.stderr.decode()
     assert "The windows cannot be shown (the program's own folder cannot be found). The questions are asked here." \
         in out, out
-    assert "List words of which length ? [3]" in out
+    assert "List words" not in out, "no question answered in vain"
     assert run.returncode == 1, out
-    assert "A folder on its path does not exist." in out
+    assert ("The word list has nowhere to go:\nnletter cannot find its own folder, where it writes its word lists.\n\n"
+            "On Linux it finds its folder through /proc, which must be mounted.") in out, out
     assert sorted(p.name for p in tmp_path.iterdir()) == ["decoy"], "nothing written where the run started"
     assert app.outputs() == []
+
+
+# --- What the program made it can always remove -------------------------------------------------
+
+def test_lists_made_under_a_umask_without_write_still_give_way(app):
+    """Under umask 222 a made file has no write permission, which counts as read-only: the
+    program's own drafts and lists stay writable by their owner, so that none of its runs is
+    refused by what an earlier one made, and no draft piles up."""
+    for length in ("5", "5", "4"):
+        run = subprocess.run(["sh", "-c", 'umask 222; exec "$0" "$1"', str(app.program), str(app.dictionary)],
+                             input=f"{length}\ny\n".encode(), capture_output=True, timeout=30, cwd=app.scratch,
+                             env=app.env(path_rest="/usr/bin:/bin", HOME=app.scratch))
+        assert run.returncode == 0, run.stdout.decode() + run.stderr.decode()
+    assert app.outputs() == ["4_letter_wordsX19.txt", "5_letter_wordsX19.txt"]
+
+
+def test_a_file_size_limit_is_told_and_leaves_no_draft(app, large):
+    app.output(LIST).write_bytes(EARLIER)
+    run = app.run(large, answers="5\ny\n", prefix=["prlimit", f"--fsize={1 << 20}", "--"], timeout=60,
+                  path_rest="/usr/bin:/bin")
+    assert run.status == 1, run.out
+    assert message("The word list cannot be written:", app.output(LIST), "It would be larger than a file may be here. "
+                   "Lift the file size limit (ulimit -f), or put nletter on a disk that takes larger files.") in run.out
+    assert app.output(LIST).read_bytes() == EARLIER
+    assert app.outputs() == [LIST]
+
+
+def test_a_dictionary_named_like_a_draft_beside_the_program_is_never_removed(app):
+    dictionary = app.output("~nletter123456.tmp")
+    dictionary.write_bytes(b"LEX\napple\nberry\n")
+    run = app.run(dictionary, answers="5\ny\n", path_rest="/usr/bin:/bin")
+    assert run.status == 0, run.out
+    assert dictionary.read_bytes() == b"LEX\napple\nberry\n"
+    assert sorted(app.outputs()) == ["5_letter_words456.txt", "~nletter123456.tmp"]

@@ -215,6 +215,7 @@ def test_update_and_uninstall(archive, tmp_path):
 
     assert user.uninstall().returncode == 0
     assert user.left(files_only=True) == ["./.local/share/nletter/.install-record",
+                                          "./.local/share/nletter/.install-sums",
                                           "./.local/share/nletter/3_letter_wordsX19.txt",
                                           "./.local/share/nletter/install.sh"], \
         "only the word list and the means to remove it are left"

@@ -52,6 +52,15 @@ def test_a_display_that_does_not_open_leaves_the_questions_to_the_terminal(app):
     assert run.out.endswith(f"The word list is in\n{output}\n"), run.out
 
 
+def test_a_broken_windows_module_is_told_as_such(app):
+    # A module that is no module (a copy gone wrong) is no sign of a missing GTK.
+    (app.app / GTK_MODULE).write_bytes(b"not a module")
+    run = app.run(app.dictionary, answers="3\ny\n", DISPLAY=":4095")
+    assert run.status == 0, run.out
+    assert run.out.startswith("The windows cannot be shown (") and "; install nletter again)" in run.out, run.out
+    assert "GTK 3" not in run.out
+
+
 def test_without_its_windows_module_the_program_asks_on_the_terminal(app):
     # The windows come from a module beside the program (GTK's, loaded only for a display): a
     # copy without it, or a system without GTK, still runs, and says why there are no windows.

@@ -97,6 +97,9 @@ bin=$HOME/.local/bin
 applications=$data/applications
 icons=$data/icons/hicolor
 record=$app/.install-record
+# The checksum of each file as the install put it there (cksum's lines): a file the user has
+# since changed or replaced is theirs, and is neither overwritten nor removed.
+sums=$app/.install-sums
 # Where an earlier version noted the folders it made.
 made=$app/.made-folders
 earlier=no
@@ -167,8 +170,18 @@ still_ours() {  # still_ours KIND PATH
     command) links_to_program "$2" ;;
     folder) [ -d "$2" ] && [ ! -L "$2" ] ;;
     launcher | desktop) [ -f "$2" ] && [ ! -L "$2" ] && ours "$2" ;;
-    *) [ -f "$2" ] && [ ! -L "$2" ] ;;
+    *) [ -f "$2" ] && [ ! -L "$2" ] && unchanged "$2" ;;
   esac
+}
+
+# Whether a file is as the install put it: its checksum is the one noted, or none was noted for
+# it (an install from before the checksums, a record's own files).
+unchanged() {  # unchanged PATH
+  [ -f "$sums" ] && [ ! -L "$sums" ] || return 0
+  if awk -v p=" $1" 'substr($0, length($0) - length(p) + 1) == p { found = 1 } END { exit !found }' "$sums"; then
+    now=$(cksum -- "$1") || return 1
+    grep -Fxq -- "$now" "$sums"
+  fi
 }
 
 # Whether the install may make or replace PATH: nothing is there, or what is there is still
@@ -402,6 +415,9 @@ install_all() {
     done
     rmdir -- "$staged/icons" "$staged"
     staged=
+    new_beside "$sums"
+    for f in $program_files $icon_files; do cksum -- "$app/$f"; done >"$beside"
+    put_beside "$sums"
   else
     for f in $program_files $icon_files; do note file "$app/$f"; done
     for f in nletter install.sh; do
@@ -487,7 +503,11 @@ END
     if [ -f "$draft" ] && [ ! -L "$draft" ]; then rm -f -- "$draft"; fi
   done
   if [ "$remove_lists" = yes ]; then
+    # Only the names the program gives its lists: a number, _letter_words, the tag, .txt.
     for list in "$app"/*_letter_words*.txt; do
+      number=${list##*/}
+      number=${number%%_letter_words*}
+      case ${number#-} in '' | *[!0-9]*) continue ;; esac
       if [ -f "$list" ] && [ ! -L "$list" ]; then rm -f -- "$list"; fi
     done
   fi
@@ -496,9 +516,10 @@ END
   # Word lists (or anything else the user put there) keep the folder, and this script with
   # them, so that they can be removed later the same way. The folder may be a link to one
   # elsewhere, which is looked into all the same.
-  others=$(find -H "$app" -mindepth 1 -maxdepth 1 ! -name install.sh ! -name .install-record ! -name .made-folders 2>/dev/null | head -n 1)
+  others=$(find -H "$app" -mindepth 1 -maxdepth 1 ! -name install.sh ! -name .install-record ! -name .made-folders \
+    ! -name .install-sums 2>/dev/null | head -n 1)
   if [ -z "$others" ]; then
-    for f in "$app/install.sh" "$record" "$made"; do
+    for f in "$app/install.sh" "$record" "$made" "$sums"; do
       if still_ours file "$f"; then rm -f -- "$f"; fi
     done
     remove_folders

@@ -53,7 +53,11 @@ const GtkWindows* gtkWindows() {
   } else if (access(path.c_str(), F_OK) != 0) {
     reason = std::string(kGtkModuleName) + " is missing beside the program: install nletter again";
   } else if (!(module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))) {
-    reason = std::string(dlerror()) + "; they need GTK 3";
+    // The loader names the library it could not find; anything else is the module's own fault.
+    const std::string loader = dlerror();
+    reason = loader + (loader.find("libgtk-3") != std::string::npos || loader.find("libgdk-3") != std::string::npos
+                           ? "; they need GTK 3"
+                           : "; install nletter again");
   }
   if (!module) {
     const std::string told = "The windows cannot be shown (" + reason + "). The questions are asked here.";

@@ -10,6 +10,7 @@
 #include "files/file_names.h"
 #include "files/process_launch.h"
 #include "command_line/command_line.h"
+#include "command_line/program_location.h"
 #include "runtime/runtime_errors.h"
 #include "text/number_formatting.h"
 #include "text/number_parsing.h"
@@ -55,7 +56,7 @@ std::int32_t runExtraction() {
     const WideText dropped = commandArgument(1);
     std::size_t nameStart = dropped.size();
     while (nameStart > 0 && !platform::isFolderSeparator(dropped[nameStart - 1])) --nameStart;
-    if (isReservedDeviceName(dropped.view().substr(nameStart))) {
+    if (isReservedDeviceName(dropped.view())) {
       // The system's full path of such a name is the device's (\\.\con): the folder's full path
       // and the name as given say which file it is.
       const WideText folder = nameStart == 0 ? wideText(u".\\") : sliceText(dropped, 1, static_cast<std::int32_t>(nameStart));
@@ -89,6 +90,12 @@ std::int32_t runExtraction() {
   if (!tagFitsFileName(tag)) {
     dictionary = ByteText();
     return endWithError(unnamableListMessage(fullPathOf(commandArgument(1))), title);
+  }
+  // Nor is a question asked when the list would have nowhere to go: without its own folder the
+  // program would put it wherever the run happened to start.
+  if (programFolder().empty()) {
+    dictionary = ByteText();
+    return endWithError(unknownProgramFolderMessage(), title);
   }
 
   const WideText answer = askText(fixed("List words of which length ?"), title, fixed("3"), -1, -1);
@@ -127,18 +134,15 @@ std::int32_t runExtraction() {
   if (const Failure unmade = making.first()) {
     return endWithError(unwrittenListMessage(fullPathOf(path), unmade, false), title);
   }
-  // Without its own folder (Linux without /proc) the program has nowhere to put the list: the
-  // name alone would put it wherever the run happened to start.
-  if (folderPartLength(path) == 0) {
-    return endWithError(unwrittenListMessage(path, {kErrorPathFileAccess, platform::kErrorPathNotFound}, false), title);
-  }
+  // A list path without a folder would put the list wherever the run happened to start.
+  if (folderPartLength(path) == 0) return endWithError(unknownProgramFolderMessage(), title);
   // A list written over its own dictionary would lose the dictionary. Same file, whatever its
   // names.
   if (namesSameFile(path, commandArgument(1))) return endWithError(listIsDictionaryMessage(fullPathOf(path)), title);
   // The new list takes the name in one step once it is whole; until then the earlier list stays.
   {
     FailureWatch writing;
-    replaceFileWith(path, {&byteOrderMark, &outputText});
+    replaceFileWith(path, {&byteOrderMark, &outputText}, commandArgument(1));
     if (const Failure unwritten = writing.first()) {
       return endWithError(unwrittenListMessage(fullPathOf(path), unwritten, namesFolder(path)), title);
     }

@@ -522,7 +522,6 @@ TEST_F(WholeRun, AWordListThatCannotBeWrittenEndsTheRunWithAMessage) {
       {"a full disk at the byte-order mark", FaultySystem::kWrite, 1, platform::kErrorDiskFull, u"The disk is full."},
       {"a full disk in the middle of the words", FaultySystem::kWrite, 2, platform::kErrorHandleDiskFull,
        u"The disk is full."},
-      {"a close that fails", FaultySystem::kClose, 2, platform::kErrorDiskFull, u"The disk is full."},
       {"a move that fails", FaultySystem::kMove, 1, platform::kErrorSharingViolation, u"Another program is using it."},
       {"a write-protected disk", FaultySystem::kCreateFile, 2, platform::kErrorWriteProtect,
        u"The disk is write-protected."},

@@ -48,6 +48,7 @@ WideText failureReason(const Failure& failure, bool isFolder) {
     case platform::kErrorBadPathname: return said(u"The system does not accept this name.");
     case platform::kErrorFilenameTooLong: return said(u"Its path is too long for the system.");
     case platform::kErrorBadFileType: return said(u"It is not a file but a pipe, a device or a socket.");
+    case platform::kErrorFileTooLarge: return said(u"It would be larger than a file may be here.");
     case platform::kErrorBadDevice: return said(u"Windows keeps this name for a device.");
     case platform::kErrorWriteProtect: return said(u"The disk is write-protected.");
     // A file that reads shorter than the length the system gave for it: cut, or rewritten, while
@@ -90,6 +91,9 @@ WideText failureAdvice(const Failure& failure, bool isFolder, FailedFile file) {
                              : u"Put nletter in a folder with a shorter path.");
     case platform::kErrorBadFileType:
       return said(dictionary ? u"Drop a dictionary file." : u"Rename or move what has the list's name.");
+    case platform::kErrorFileTooLarge:
+      // A file size limit of the session (ulimit -f) or of the disk's file system.
+      return said(u"Lift the file size limit (ulimit -f), or put nletter on a disk that takes larger files.");
     case platform::kErrorBadDevice:
       // A copy would keep the name, and the name is the trouble.
       return said(u"Rename the dictionary (words.txt, say) and use it under its new name.");
@@ -120,6 +124,11 @@ WideText unwrittenListMessage(const WideText& fullPath, const Failure& failure, 
 WideText unfitWordsMessage(const WideText& dictionaryFullPath) {
   return joined({said(u"The words of this length do not fit in memory:\r\n"), dictionaryFullPath,
                  said(u"\r\n\r\nUse a smaller dictionary or close other programs.")});
+}
+
+WideText unknownProgramFolderMessage() {
+  return said(u"The word list has nowhere to go:\r\nnletter cannot find its own folder, where it writes its word "
+              u"lists.\r\n\r\nOn Linux it finds its folder through /proc, which must be mounted.");
 }
 
 WideText unnamableListMessage(const WideText& dictionaryFullPath) {

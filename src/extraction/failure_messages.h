@@ -28,6 +28,8 @@ WideText unwrittenListMessage(const WideText& fullPath, const Failure& failure, 
 // "The words of this length do not fit in memory:", the dictionary's full path, a blank line,
 // and what to do about it.
 WideText unfitWordsMessage(const WideText& dictionaryFullPath);
+// The program's own folder, where the lists go, cannot be found (Linux without /proc).
+WideText unknownProgramFolderMessage();
 // No list can be named after the dictionary, whose full path it gives: the last letters of its
 // name, in the code page, are characters that no file name may hold.
 WideText unnamableListMessage(const WideText& dictionaryFullPath);

@@ -101,8 +101,12 @@ FileNumber nextFreeFileNumber() {
 
 void openFile(FileNumber number, const WideText& name, const OpenRequest& request) {
   std::lock_guard<SpinLock> guard(numberLock);
-  if (name.empty() || name.size() > kLongestFileName || holdsWildcard(name)) {
+  if (name.empty() || holdsWildcard(name)) {
     recordError(kErrorBadFileName);
+    return;
+  }
+  if (name.size() > kLongestFileName) {
+    recordError(kErrorBadFileName, platform::kErrorFilenameTooLong);  // told as what it is
     return;
   }
   if (number < 0) {
@@ -228,9 +232,16 @@ ByteText readToEnd(FileNumber number) {
     }
     filled += done;
     if (filled < bytes.size()) break;  // the read met the end
-    // A stream may never end (/dev/zero): what no dictionary comes near is refused as too large
-    // long before the memory runs out.
-    if (channel->kind != platform::FileKind::disk && filled >= kLongestStream) {
+    // A file on disk that goes on beyond the size it gave is being written meanwhile: chasing
+    // its end could take for ever, and what was read is no whole file anyway.
+    if (channel->kind == platform::FileKind::disk && reported != 0) {
+      recordError(kErrorUnspecified, platform::kErrorHandleEof);
+      return {};
+    }
+    // A stream, or a system file that gives no size, may never end (/dev/zero,
+    // /proc/self/pagemap): what no dictionary comes near is refused as too large long before
+    // the memory runs out.
+    if (filled >= kLongestStream) {
       recordError(kErrorOutOfMemory, platform::kErrorNotEnoughMemory);
       return {};
     }

@@ -43,7 +43,9 @@ ByteText readBytes(FileNumber number, std::uint64_t count);
 // Everything from the file pointer to the end of the file, however long the system says the
 // file is: a pipe or a device says nothing, a system file (under /proc, say) gives a guess, and
 // a file may grow while it is read. More than memory can hold records 7 and gives the empty text.
-// A pipe or a device gives at most kLongestStream bytes, beyond which it is taken for too large.
+// A pipe, a device or a system file without a size gives at most kLongestStream bytes, beyond
+// which it is taken for too large; a file on disk that goes on beyond its size is being written
+// meanwhile, and is refused at once as changed (38, ERROR_HANDLE_EOF).
 ByteText readToEnd(FileNumber number);
 inline constexpr std::uint64_t kLongestStream = std::uint64_t{1} << 30;
 // The size and last write time of a file on disk, to tell whether it changed between two

@@ -50,7 +50,12 @@ bool namesSameFile(const WideText& first, const WideText& second) {
   return !first.empty() && !second.empty() && one.get() && other.get() && platform::namesSameFile(one.get(), other.get());
 }
 
-bool isReservedDeviceName(std::u16string_view fileName) {
+bool isReservedDeviceName(std::u16string_view path) {
+  // The name after the last separator, a drive's colon included; a colon at the end names the
+  // device as well (aux:).
+  while (!path.empty() && path.back() == u':') path.remove_suffix(1);
+  const std::size_t separator = path.find_last_of(u"\\/:");
+  const std::u16string_view fileName = separator == std::u16string_view::npos ? path : path.substr(separator + 1);
   // The part before the first full stop, without the blanks that Windows drops at its end.
   std::u16string_view stem = fileName.substr(0, fileName.find(u'.'));
   while (!stem.empty() && stem.back() == u' ') stem.remove_suffix(1);

@@ -15,10 +15,10 @@ bool namesFolder(const WideText& name);
 // not by comparing the names). False when either names no file, or without memory.
 bool namesSameFile(const WideText& first, const WideText& second);
 
-// Whether a file name (without its folder) is one that Windows keeps for a device, in any case
-// and with any extension: CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9 (con.txt, Aux). Such a
-// name opens the device, never a file of that name.
-bool isReservedDeviceName(std::u16string_view fileName);
+// Whether a path ends in a name that Windows keeps for a device, in any case, with any
+// extension and in any folder: CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9 (con.txt,
+// C:\x\Aux, nul:). Such a name opens the device, never a file of that name.
+bool isReservedDeviceName(std::u16string_view path);
 
 // Whether this system keeps such names for its devices.
 #ifdef _WIN32

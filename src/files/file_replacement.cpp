@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "files/file_channels.h"
+#include "files/file_names.h"
 #include "files/owned_handles.h"
 #include "runtime/runtime_errors.h"
 #include "platform/platform.h"
@@ -62,7 +63,7 @@ bool isDraftName(std::u16string_view name) {
   return true;
 }
 
-void removeAbandonedDrafts(const WideText& folder) {
+void removeAbandonedDrafts(const WideText& folder, const WideText& spare) {
   if (holdsWildcard(folder) || folder.size() + kDraftNameLength > kLongestFileName) return;
   char16_t name[kLongestFileName + 1];
   std::memcpy(name, folder.data(), folder.size() * sizeof(char16_t));
@@ -83,12 +84,14 @@ void removeAbandonedDrafts(const WideText& folder) {
     if ((entry.attributes & kNotAFile) || !isDraftName(found_name)) continue;
     std::memcpy(name + folder.size(), found_name.data(), found_name.size() * sizeof(char16_t));
     name[folder.size() + found_name.size()] = 0;
-    // A draft that a run still writes is held open without sharing, and its removal is refused.
-    guardedSystemCall([&] { return system.deleteFile(name); });
+    if (!spare.empty() && namesSameFile(WideText::quietCopy(name, folder.size() + found_name.size()), spare)) continue;
+    // A draft that a run still writes is open, from its making until it has taken its name,
+    // and its removal is refused.
+    guardedSystemCall([&] { return system.deleteUnusedFile(name); });
   } while (found.next());
 }
 
-void replaceFileWith(const WideText& path, std::initializer_list<const ByteText*> parts) {
+void replaceFileWith(const WideText& path, std::initializer_list<const ByteText*> parts, const WideText& spare) {
   const std::size_t folderLength = folderLengthOf(path);
   if (path.empty() || folderLength == path.size()) {
     recordError(kErrorBadFileName, platform::kErrorInvalidName);
@@ -109,7 +112,7 @@ void replaceFileWith(const WideText& path, std::initializer_list<const ByteText*
   }
   // A folder whose name holds a wildcard (Linux allows one) is no search pattern: drafts left
   // there stay, and are never mistaken for another folder's.
-  removeAbandonedDrafts(folder);
+  removeAbandonedDrafts(folder, spare);
 
   char16_t target[kLongestFileName + 1];
   std::memcpy(target, path.data(), path.size() * sizeof(char16_t));
@@ -130,8 +133,10 @@ void replaceFileWith(const WideText& path, std::initializer_list<const ByteText*
       draft[folderLength + kDraftPrefix.size() + kDraftDigits - 1 - i] = kHexDigits[number & 0xF];
     }
     // Judged by the handle alone, as every open is.
+    // Open until it has taken its name, and renamed while open: no other run can take it for
+    // one left behind meanwhile.
     const auto created = guardedSystemCall([&] {
-      return system.createFile(draft, platform::kGenericWrite, 0, platform::kCreateNew);
+      return system.createFile(draft, platform::kGenericWrite, platform::kShareDelete, platform::kCreateNew);
     });
     if (created.result != platform::kInvalidHandle) {
       file = OwnedHandle(created.result);
@@ -145,7 +150,7 @@ void replaceFileWith(const WideText& path, std::initializer_list<const ByteText*
   }
   platform::removeOnInterruption(draft, file.get());
 
-  // Every byte is written, the draft is closed whole, and only then does it take the name.
+  // Every byte is written, and only then does the draft take the name.
   const auto fail = [&](ErrorNumber number, std::uint32_t code) {
     file.close();
     discardDraft(system, draft);
@@ -161,13 +166,13 @@ void replaceFileWith(const WideText& path, std::initializer_list<const ByteText*
     // Fewer bytes than asked, without a failure of its own, is a full disk.
     if (done < part->size()) return fail(kErrorDiskFull, platform::kErrorDiskFull);
   }
-  platform::removeOnInterruption(draft, platform::kInvalidHandle);
-  const auto closed = file.close();
-  if (closed.failed) return fail(closed.error, closed.code);
   // Judged by the call's own result: the move is the one step that must not pass for done.
   const auto moved = guardedSystemCall([&] { return system.moveFileReplacing(draft, target); });
   if (!moved.result) {
     return fail(moved.failed ? moved.error : kErrorUnspecified, moved.failed ? moved.code : 0);
   }
   platform::keepOnInterruption();
+  // Every byte was taken by the system before the move; the list is in place, and the handle
+  // only goes (its closing has nothing left to fail on a local disk).
+  file.close();
 }

@@ -14,11 +14,14 @@
 // no file in a folder; 7 without memory;
 // the translated system error of the first call that fails. Each failure is recorded, the
 // draft removed and the file at `path` left as it was.
-void replaceFileWith(const WideText& path, std::initializer_list<const ByteText*> parts);
+// A draft-like file that `spare` names (the dictionary being read, say) is never taken for one
+// left behind.
+void replaceFileWith(const WideText& path, std::initializer_list<const ByteText*> parts,
+                     const WideText& spare = WideText());
 
 // Removes, in the folder (ending in its separator), the drafts that runs ended outright left
 // behind: a draft that another run is still writing is held open, and stays. Records nothing.
-void removeAbandonedDrafts(const WideText& folder);
+void removeAbandonedDrafts(const WideText& folder, const WideText& spare = WideText());
 
 // Whether a file name (without folder) is one of the drafts' names.
 bool isDraftName(std::u16string_view name);

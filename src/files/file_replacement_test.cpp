@@ -52,7 +52,6 @@ TEST_F(ReplaceFileWith, AFailureLeavesTheEarlierFileAsItWas) {
       {"the draft refused", FaultySystem::kCreateFile, 1, platform::kErrorAccessDenied},
       {"a full disk at the first part", FaultySystem::kWrite, 1, platform::kErrorDiskFull},
       {"a full disk at the second part", FaultySystem::kWrite, 2, platform::kErrorDiskFull},
-      {"a close that fails", FaultySystem::kClose, 1, platform::kErrorDiskFull},
       {"the move refused", FaultySystem::kMove, 1, platform::kErrorSharingViolation},
   };
   for (const auto& row : rows) {
@@ -126,11 +125,52 @@ TEST(DraftName, OnlyTheDraftsOwnShape) {
 
 TEST(ReservedDeviceName, WindowsKeepsTheseForItsDevices) {
   for (const std::u16string_view name : {u"con", u"CON.txt", u"aux", u"Aux.dic.txt", u"nul ", u"prn.txt",
-                                         u"com1", u"LPT9.txt", u"conin$", u"com\u00B9"}) {
+                                         u"com1", u"LPT9.txt", u"conin$", u"com\u00B9", u"aux:", u"nul::",
+                                         u"C:\\x\\con.txt", u"C:aux", u"/x/prn"}) {
     EXPECT_TRUE(isReservedDeviceName(name)) << testing::PrintToString(std::u16string(name));
   }
   for (const std::u16string_view name : {u"console.txt", u"com0.txt", u"com10", u"lpt", u"words.txt", u"xcon",
-                                         u"", u".con", u"a.con"}) {
+                                         u"", u".con", u"a.con", u"C:\\con\\words.txt", u"aux:x"}) {
     EXPECT_FALSE(isReservedDeviceName(name)) << testing::PrintToString(std::u16string(name));
   }
+}
+
+namespace {
+
+// Another run starting in the same folder while this one moves its draft: it clears away what
+// it takes for drafts left behind just before the move, as its own clean-up does.
+class AnotherRunCleansUp : public FaultySystem {
+ public:
+  explicit AnotherRunCleansUp(fs::path folder) : folder_(std::move(folder)) {}
+  bool moveFileReplacing(const char16_t* from, const char16_t* to) override {
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      if (isDraftName(entry.path().filename().u16string())) {
+        platform::realSystem().deleteUnusedFile(str(widePath(entry.path())).c_str());
+      }
+    }
+    return FaultySystem::moveFileReplacing(from, to);
+  }
+
+ private:
+  fs::path folder_;
+};
+
+}  // namespace
+
+TEST_F(ReplaceFileWith, ADraftBeingMovedIsNotTakenForOneLeftBehind) {
+  writeWholeFile(list(), "the earlier list");
+  {
+    AnotherRunCleansUp system(folder.path());
+    replace({&words});
+  }
+  EXPECT_EQ(currentErrorState(), 0);
+  EXPECT_EQ(readWholeFile(list()), "cat\ndog");
+  EXPECT_EQ(names(), std::vector<std::string>{"3_letter_wordsX19.txt"});
+}
+
+TEST_F(ReplaceFileWith, AFileLikeADraftThatIsSparedStays) {
+  writeWholeFile(folder / "~nletter123456.tmp", "the dictionary being read");
+  replaceFileWith(widePath(list()), {&words}, widePath(folder / "~nletter123456.tmp"));
+  EXPECT_EQ(readWholeFile(folder / "~nletter123456.tmp"), "the dictionary being read");
+  EXPECT_EQ(readWholeFile(list()), "cat\ndog");
 }

@@ -1,5 +1,5 @@
-// A file half written is removed when the run is interrupted: Ctrl+C, a `kill`, a terminal
-// closed under the program. The handler may only make calls that are safe in a signal handler,
+// A file half written is removed when the run is interrupted: Ctrl+C or Ctrl+\, a `kill`, a
+// terminal closed under the program. The handler may only make calls that are safe in a signal handler,
 // so the name is kept ready in the system's bytes, and the handler removes it and then ends the
 // process by the signal's own default action, as if nothing had been caught.
 #include <signal.h>
@@ -14,7 +14,7 @@
 namespace platform {
 namespace {
 
-constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // The name of the file to remove; armed only while it holds one.
 char pendingName[8192];
@@ -45,6 +45,9 @@ void removeOnInterruption(const char16_t* name, SystemHandle /*handle: a file go
   if (bytes.size() >= sizeof(pendingName)) return;
   std::memcpy(pendingName, bytes.c_str(), bytes.size() + 1);
   if (!installed) {
+    // A file size limit (ulimit -f) then fails the write, which is told and cleaned up, rather
+    // than ending the process with the draft left behind.
+    signal(SIGXFSZ, SIG_IGN);
     for (std::size_t i = 0; i < sizeof(kInterruptions) / sizeof(kInterruptions[0]); ++i) {
       sigaction(kInterruptions[i], nullptr, &previous[i]);
       // A signal the program was started to ignore (nohup) stays ignored.

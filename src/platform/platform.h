@@ -45,6 +45,7 @@ enum SystemError : std::uint32_t {
   kErrorInvalidName = 123,
   kErrorBadPathname = 161,
   kErrorBadFileType = 222,
+  kErrorFileTooLarge = 223,
   kErrorAlreadyExists = 183,
   kErrorBadExeFormat = 193,
   kErrorFilenameTooLong = 206,
@@ -54,6 +55,9 @@ enum SystemError : std::uint32_t {
 // Access rights and sharing flags, with the Windows values.
 inline constexpr std::uint32_t kGenericRead = 0x80000000u;
 inline constexpr std::uint32_t kGenericWrite = 0x40000000u;
+// Lets the file be renamed while it is open (on POSIX the lock is then shared, and still keeps
+// every exclusive one out).
+inline constexpr std::uint32_t kShareDelete = 0x4u;
 
 // What an open does, with the Windows values: create a file that must not exist yet (never
 // through a link), open an existing one (else fail), or open or create.
@@ -104,7 +108,8 @@ class SystemInterface {
 
   // Opens the zero-terminated name (normal attributes, a handle that children may inherit);
   // kOpenAlways creates a missing file, kOpenExisting fails with kErrorFileNotFound (or
-  // kErrorPathNotFound for a missing folder). Returns kInvalidHandle on failure. Opening an
+  // kErrorPathNotFound for a missing folder). A file made by kCreateNew is always writable by
+  // its owner, so that what the program made it can always remove again. Returns kInvalidHandle on failure. Opening an
   // existing file with kOpenAlways leaves kErrorAlreadyExists as the last error, as the
   // Windows call does. kCreateNew fails with kErrorFileExists where anything has the name, a
   // link included: it never opens what is there.
@@ -131,6 +136,9 @@ class SystemInterface {
   virtual bool findNextFile(SystemHandle search, FoundEntry* entry) = 0;
   virtual bool findClose(SystemHandle search) = 0;
   virtual bool deleteFile(const char16_t* name) = 0;
+  // Deletes the file only where no program has it open at all, whatever sharing that open
+  // grants; a file in use is refused with kErrorSharingViolation.
+  virtual bool deleteUnusedFile(const char16_t* name) = 0;
   // Moves a file to another name in the same folder in one step, replacing a file of that
   // name, as MoveFileExW with MOVEFILE_REPLACE_EXISTING does: a read-only file, a folder or a
   // file another program holds without sharing is not replaced. A link of that name is
@@ -156,7 +164,7 @@ void replaceSystemForTesting(SystemInterface* fake);
 // Ends the process at once with the given exit code: no clean-up, nothing shown.
 [[noreturn]] void exitProcess(std::uint32_t code);
 
-// While armed, an interruption of the process (on POSIX SIGINT, SIGTERM and SIGHUP; on
+// While armed, an interruption of the process (on POSIX SIGINT, SIGTERM, SIGHUP and SIGQUIT; on
 // Windows the console's Ctrl+C, Ctrl+Break and close) removes the zero-terminated file, open
 // under the handle, before the process ends as it would have: a file half written must not
 // outlive the run. One file at a time; disarm once it is complete, or gone.

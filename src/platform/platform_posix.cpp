@@ -93,7 +93,7 @@ class PosixSystem final : public SystemInterface {
     // is never opened or written through.
     if (creation == kCreateNew) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
     flags |= wantsWrite ? (wantsRead ? O_RDWR : O_WRONLY) : O_RDONLY;
-    const int fd = open(path.c_str(), flags, 0666);
+    int fd = open(path.c_str(), flags, 0666);
     if (fd < 0) {
       const int error = errno;
       // Where the open would have created the file, only a folder can be missing.
@@ -116,8 +116,21 @@ class PosixSystem final : public SystemInterface {
     if (flock(fd, (shareMode == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
       const int error = errno;
       close(fd);
-      failWithErrno(error == EWOULDBLOCK ? EWOULDBLOCK : error);
+      // A new file locked by someone else in the moment between its making and its lock is one
+      // that another run takes for left behind, and removes: the name is taken.
+      if (creation == kCreateNew && error != EWOULDBLOCK) unlink(path.c_str());  // made just now
+      failWithErrno(creation == kCreateNew && error == EWOULDBLOCK ? EEXIST : error);
       return kInvalidHandle;
+    }
+    if (creation == kCreateNew) {
+      // ...and one removed in that moment is no longer under its name: another name is tried.
+      struct stat named;
+      if (lstat(path.c_str(), &named) != 0 || named.st_dev != info.st_dev || named.st_ino != info.st_ino) {
+        close(fd);
+        failWith(kErrorFileExists);
+        return kInvalidHandle;
+      }
+      if ((info.st_mode & S_IWUSR) == 0) fchmod(fd, (info.st_mode & 07777) | S_IWUSR);
     }
     if (existed && creation == kOpenAlways) failWith(kErrorAlreadyExists);
     return fd;
@@ -251,6 +264,9 @@ class PosixSystem final : public SystemInterface {
     }
     return true;
   }
+
+  // Every open of ours holds a lock, so the deletion's own check finds a file in use.
+  bool deleteUnusedFile(const char16_t* name) override { return deleteFile(name); }
 
   bool moveFileReplacing(const char16_t* from, const char16_t* to) override {
     const std::string source = utf8::encodeSystemName(from);

@@ -123,6 +123,14 @@ class WindowsSystem final : public SystemInterface {
     return DeleteFileW(reinterpret_cast<LPCWSTR>(name)) != 0;
   }
 
+  bool deleteUnusedFile(const char16_t* name) override {
+    // Opened without any sharing, the file cannot be in use elsewhere; it goes when closed.
+    const HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(name), DELETE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    return CloseHandle(file) != 0;
+  }
+
   bool moveFileReplacing(const char16_t* from, const char16_t* to) override {
     const auto target = reinterpret_cast<LPCWSTR>(to);
     if (MoveFileExW(reinterpret_cast<LPCWSTR>(from), target, MOVEFILE_REPLACE_EXISTING)) return true;

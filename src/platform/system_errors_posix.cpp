@@ -35,6 +35,7 @@ std::uint32_t systemCodeFromErrno(int error, bool missingIsFolder) {
     case EIO: return kErrorGenFailure;
     case ENAMETOOLONG: return kErrorFilenameTooLong;
     case EEXIST: return kErrorFileExists;
+    case EFBIG: return kErrorFileTooLarge;
     case ENOEXEC: return kErrorBadExeFormat;
     case EBADF: return kErrorInvalidHandle;
     default: return kErrorInvalidFunction;  // anything else: a code that translates to 75

@@ -72,6 +72,7 @@ class LastErrorSystem : public platform::SystemInterface {
   bool findClose(platform::SystemHandle) override { return true; }
   bool deleteFile(const char16_t*) override { return true; }
   bool moveFileReplacing(const char16_t*, const char16_t*) override { return true; }
+  bool deleteUnusedFile(const char16_t*) override { return true; }
   bool createProcess(char16_t*, std::uint16_t, bool, platform::StartedProcess*) override { return false; }
   void waitForProcess(platform::SystemHandle) override {}
   bool exitCodeOfProcess(platform::SystemHandle, std::uint32_t*) override { return false; }
