@@ -80,14 +80,16 @@ def run_checked(app, dictionary, answers, status, timeout=20, **options):
     return run
 
 
-def editor_got_the_list(app, run):
-    """The list named in the confirmation is in the program's folder, and the editor was
-    started once, on that very file, after it was complete."""
+def list_told(app, run):
+    """The list named in the confirmation is in the program's folder, and the terminal says so
+    last; no editor was started (there is no display to show one)."""
     named = re.search(r'dump to "(.*)" \?', run.out, re.DOTALL)
     assert named, run.out
     output = app.app / named.group(1)
     assert output.is_file()
-    assert app.editor_calls() == f"<{output}> sizes {output.stat().st_size}\n"
+    assert app.editor_calls() is None
+    lines = run.out.rstrip("\n").split("\n")
+    assert lines[-2] == "The word list is in" and lines[-1].startswith(f"{app.app}/"), run.out
     return output
 
 
@@ -205,7 +207,7 @@ def test_a_bad_dictionary(app, hold, case):
     if case.found:
         assert f"{case.found}-letter words found !" in run.out
     if case.status == 0:
-        written = [editor_got_the_list(app, run).name]
+        written = [list_told(app, run).name]
     elif case.unwritable:
         # The dictionary was read and the questions asked; the list's name is refused.
         assert message(UNWRITABLE, f"{app.app}/{case.unwritable}", case.reason) in run.out
@@ -321,5 +323,5 @@ def test_200_runs_in_a_row_give_the_same_list(app):
         contents.add(output.read_bytes())
     assert len(contents) == 1, "byte-identical lists"
     assert len(contents.pop()) == 3 + 500 * 5 - 1, "every word, once"
-    assert app.editor_calls().count("\n") == 200, "the editor once a run"
+    assert app.editor_calls() is None, "no editor on a terminal"
     assert _processes_of(app.program, app.bin / "SciTE") == [], "no process left behind"

@@ -4,6 +4,7 @@ program itself, answered with real key presses, and photographed into the artifa
 
 
 import contextlib
+import os
 import re
 import subprocess
 import time
@@ -225,12 +226,30 @@ def _no_editor_on_the_path(app, env):
     env["PATH"] = str(nothing)
 
 
+def _stand_in_openers(app, env, codes):
+    """Only stand-ins for the desktop's openers on the PATH (no SciTE), each exiting with its code
+    and logging how it was started to opener.log."""
+    openers = app.scratch / "openers"
+    openers.mkdir()
+    for name, code in codes.items():
+        script = openers / name
+        script.write_text(f'#!/bin/sh\nprintf \'%s\\n\' "${{0##*/}} $*" >>"$OPENER_LOG"\nexit {code}\n')
+        script.chmod(0o755)
+    env.update(PATH=str(openers), OPENER_LOG=str(app.scratch / "opener.log"))
+
+
+def _failing_openers(app, env):
+    _stand_in_openers(app, env, {"xdg-open": 3, "gio": 2})
+
+
 # The default length, Yes, then the box that ends the run: photographed and closed with Enter.
 @pytest.mark.parametrize("shot, prepare, status, written", [
     pytest.param("linux-unwritable-list", _unwritable_earlier_list, 1, b"an earlier list",
                  id="a read-only earlier list is kept as it was"),
     pytest.param("linux-no-editor", _no_editor_on_the_path, 0, LIST_OF_3,
-                 id="without an editor the list is written and the user told"),
+                 id="without an editor or an opener the list is written and the user told"),
+    pytest.param("linux-no-opener", _failing_openers, 0, LIST_OF_3,
+                 id="when the openers fail too, the user is told"),
 ])
 def test_an_ending_with_a_last_box(app, display, start, shot, prepare, status, written):
     env = on_display(app, display)
@@ -246,3 +265,47 @@ def test_an_ending_with_a_last_box(app, display, start, shot, prepare, status, w
     assert process.wait(timeout=20) == status
     assert bytes_of(app.output("3_letter_wordsX19.txt")) == written
     assert app.editor_calls() is None
+
+
+# --- Where the list opens ---------------------------------------------------------------------
+def _yes_to_both(display, process):
+    input_box = display.box()
+    display.press(input_box, "Return")
+    display.press(display.box(input_box), "Return")
+    return process.wait(timeout=20)
+
+
+# Without SciTE the list opens with the desktop's application for text files: xdg-open, else gio
+# open. The run ends once one of them has handed the list over, with no box of its own.
+@pytest.mark.parametrize("codes, started", [
+    pytest.param({"xdg-open": 0, "gio": 0}, ["xdg-open {list}"], id="xdg-open"),
+    pytest.param({"xdg-open": 4, "gio": 0}, ["xdg-open {list}", "gio open {list}"], id="xdg-open fails: gio open"),
+    pytest.param({"gio": 0}, ["gio open {list}"], id="gio open alone"),
+])
+def test_without_scite_the_desktops_opener_opens_the_list(app, display, start, codes, started):
+    env = on_display(app, display)
+    _stand_in_openers(app, env, codes)
+    assert _yes_to_both(display, start([app.program, app.dictionary], env)) == 0
+    output = app.output("3_letter_wordsX19.txt")
+    assert bytes_of(output) == LIST_OF_3
+    assert (app.scratch / "opener.log").read_text().splitlines() == [line.format(list=output) for line in started]
+    assert display.boxes() == [], "no box after the list was handed over"
+
+
+def test_an_editor_installed_as_scite_answers_to_SciTE(app, display, start):
+    (app.bin / "SciTE").rename(app.bin / "scite")
+    env = on_display(app, display)
+    env["PATH"] = str(app.bin)
+    assert _yes_to_both(display, start([app.program, app.dictionary], env)) == 0
+    assert app.editor_calls() == f"<{app.output('3_letter_wordsX19.txt')}> sizes 10\n"
+
+
+# The editor gets the list's very path, whatever the program's folder holds: its name reaches
+# the editor through a command line written and split by the same rules.
+@pytest.mark.parametrize("folder", [b'app "q"', b'a\\"b', b"lat\xe9 x"],
+                         ids=["quotes and a space", "a backslash before a quote", "a byte that is not UTF-8"])
+def test_the_editor_gets_the_lists_path_whatever_the_folder(app, display, start, folder):
+    program = app.install(os.fsdecode(os.path.join(os.fsencode(app.scratch), folder)))
+    assert _yes_to_both(display, start([program, app.dictionary], on_display(app, display))) == 0
+    output = os.path.join(os.fsencode(program.parent), b"3_letter_wordsX19.txt")
+    assert app.editor_log.read_bytes() == b"<" + output + b"> sizes 10\n"

@@ -2,7 +2,9 @@
 with real key presses; the stand-in SciTE.exe beside the program records how it was started.
 What a message box says is read from the screen by window_text.exe."""
 
+import contextlib
 import os
+import shutil
 import subprocess
 
 import pytest
@@ -223,3 +225,45 @@ def test_the_tag_never_reaches_into_the_folder(wine, display, app, separator):
     assert status == 0
     assert app.outputs() == ["3_letter_wordsab.txt"]
 
+
+
+# --- Without SciTE: the application Windows opens text files with --------------------------------
+
+def _reg(wine, *args):
+    subprocess.run(wine.command("reg", *args), env=wine.environment(), stdin=subprocess.DEVNULL,
+                   capture_output=True, timeout=SECONDS, check=True)
+
+
+@contextlib.contextmanager
+def text_files_open_with(wine, program):
+    """The application for .txt files is PROGRAM (a Windows path) for the case. Wine reads the
+    classes of the machine alone, where a fresh prefix has none for .txt: the case's keys are
+    removed after it."""
+    classes = r"HKCR"
+    if subprocess.run(wine.command("reg", "query", rf"{classes}\.txt"), env=wine.environment(), stdin=subprocess.DEVNULL,
+                      capture_output=True, timeout=SECONDS).returncode == 0:
+        pytest.skip("this prefix has an application for .txt files of its own")
+    _reg(wine, "add", rf"{classes}\.txt", "/ve", "/d", "nletter.test.text", "/f")
+    try:
+        _reg(wine, "add", rf"{classes}\nletter.test.text\shell\open\command", "/ve", "/d", f'"{program}" "%1"', "/f")
+        yield
+    finally:
+        _reg(wine, "delete", rf"{classes}\.txt", "/f")
+        subprocess.run(wine.command("reg", "delete", rf"{classes}\nletter.test.text", "/f"), env=wine.environment(),
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=SECONDS)
+
+
+def test_without_scite_the_list_opens_with_the_application_for_text_files(wine, display, app):
+    # The stand-in editor, registered for .txt files and not named SciTE.exe anywhere.
+    opener = app.scratch / "opener" / "textopener.exe"
+    opener.parent.mkdir()
+    shutil.move(app.app / "SciTE.exe", opener)
+    with text_files_open_with(wine, wine.windows_path(opener)):
+        with started(wine, display, app, wine.windows_path(app.dictionary)) as process:
+            input_box = display.box()
+            display.press(input_box, "Return")
+            display.press(display.box(other_than=input_box), "Return")
+            assert process.wait(timeout=SECONDS) == 0
+        output = app.output("3_letter_wordsX19.txt")
+        assert until(app.editor_calls, 20, "the list opened") == f"<{wine.windows_path(output)}> sizes 10\n"
+    assert display.boxes() == [], "no box after the list was handed over"

@@ -55,6 +55,10 @@ WideText chooseFile(const WideText& title);
 // written to the standard output; a Windows program has no console and shows it in a box.
 void tellUser(const WideText& text, const WideText& title);
 
+// Whether the dialogs are windows on a display (always on Windows); false where they are
+// questions on a terminal, where no program with windows is to be started either.
+bool showsWindows();
+
 // Shows a note where the dialogs are questions on a terminal, and nothing where they are boxes:
 // what a window would show anyway (the editor with the list open) the terminal cannot.
 void tellOnTerminal(const WideText& text);
@@ -70,6 +74,8 @@ class DialogAnswers {
   virtual std::int32_t message(const WideText& text, std::uint32_t style, const WideText& title) = 0;
   // The file chosen in the Open dialog; by default the user cancels it.
   virtual WideText choose(const WideText&) { return {}; }
+  // Whether the answers stand for windows on a display; by default they do.
+  virtual bool showsWindows() { return true; }
 };
 void answerDialogsForTesting(DialogAnswers* answers);
 DialogAnswers* dialogAnswersForTesting();

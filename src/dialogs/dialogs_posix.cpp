@@ -111,8 +111,13 @@ void tellUser(const WideText& text, const WideText& title) {
   showNoteOnTerminal(text, stdout);
 }
 
+bool showsWindows() {
+  if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->showsWindows();
+  return gtkWindows() != nullptr;
+}
+
 void tellOnTerminal(const WideText& text) {
-  if (dialogAnswersForTesting() || gtkWindows()) return;
+  if (showsWindows()) return;
   showNoteOnTerminal(text, stderr);
 }
 

@@ -5,6 +5,7 @@
 #include "extraction/output_text.h"
 #include "extraction/run_request.h"
 #include "extraction/selection/word_selection.h"
+#include "files/default_opener.h"
 #include "files/file_channels.h"
 #include "files/file_deletion.h"
 #include "files/file_names.h"
@@ -133,16 +134,20 @@ std::int32_t runExtraction() {
     return endWithError(unwrittenListMessage(fullPathOf(path), unwritten, namesFolder(path)), title);
   }
 
+  // Without a display an editor would show nothing (and say so on the terminal): the terminal
+  // says where the list is, and nothing is started.
+  if (!showsWindows()) {
+    tellOnTerminal(listWrittenNote(fullPathOf(path)));
+    return 0;
+  }
   // The path in double quotes, and on POSIX, where a name may hold a quote, escaped too.
   const WideText command = concatText(fixed("SciTE "), quotedArgument(outputPath(n, tag)));
   FailureWatch launching;
   launchProgram(command, kSwShowNormal, LaunchWait::untilEnded, HandleInheritance::none);
-  // The list is written all the same: the user is told where, and how to get the editor.
-  if (launching.first()) {
+  // Where SciTE is not installed, the list opens in the desktop's own application for text
+  // files. Only when neither opens it is the user told where it is, and how to get the editor.
+  if (launching.first() && !openWithDefaultApplication(path)) {
     showMessage(missingEditorMessage(fullPathOf(path)), kMbOk | kMbIconInformation, title);
-  } else {
-    // Without a display the editor shows nothing, and the user would not learn where the list is.
-    tellOnTerminal(listWrittenNote(fullPathOf(path)));
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "dialogs/dialogs.h"
 #include "extraction/failure_messages.h"
+#include "files/default_opener.h"
 #include "faulty_system.h"
 #include "command_line/command_line.h"
 #include "command_line/program_location.h"
@@ -49,6 +50,7 @@ class ScriptedUser : public DialogAnswers {
     choices.push_back(str(title));
     return W(chosen);
   }
+  bool showsWindows() override { return windows; }
   struct Shown {
     std::u16string text;
     std::uint32_t style;
@@ -60,6 +62,17 @@ class ScriptedUser : public DialogAnswers {
   std::vector<Shown> messages;
   std::u16string chosen;  // the file chosen in the Open dialog; empty: Cancel
   std::vector<std::u16string> choices;  // the titles of the Open dialogs shown
+  bool windows = true;  // false: the questions are asked on a terminal
+};
+
+// The desktop's opener: records what it was given and opens it, or fails, as told.
+struct DesktopOpener {
+  static bool open(const WideText& path) {
+    opened.push_back(str(path));
+    return succeeds;
+  }
+  static inline std::vector<std::u16string> opened;
+  static inline bool succeeds = false;
 };
 
 // One installation: the program in app/, the dictionary in words/, a file of the user's
@@ -72,12 +85,16 @@ class WholeRun : public testing::Test {
     programPath = widePath(folder / "app" / "nletter");
     overrideProgramPathForTesting(&programPath);
     answerDialogsForTesting(&user);
+    DesktopOpener::opened.clear();
+    DesktopOpener::succeeds = false;
+    replaceDefaultOpenerForTesting(&DesktopOpener::open);
     writeWholeFile(dictionaryPath(), dictionary);
     writeWholeFile(folder / "app" / "notes.txt", "the user's own notes");
     useDictionary(dictionaryPath());
   }
   void TearDown() override {
     answerDialogsForTesting(nullptr);
+    replaceDefaultOpenerForTesting(nullptr);
     overrideProgramPathForTesting(nullptr);
     setArgumentText(WideText());
   }
@@ -146,6 +163,42 @@ TEST_F(WholeRun, YesWritesTheShuffledWordsAndOpensTheEditor) {
   EXPECT_EQ(user.messages[1].style, 0x40u);
   EXPECT_EQ(user.messages[1].text, u"The word list is in\r\n" + str(widePath(outputFile())) +
                                        u"\r\n\r\nSciTE could not be started. " + std::u16string(editorAdvice()));
+}
+
+TEST_F(WholeRun, WithoutTheEditorTheListOpensWithTheDesktopsOpener) {
+  const std::u16string list = str(widePath(outputFile()));
+  const std::u16string missingEditor = u"The word list is in\r\n" + list + u"\r\n\r\nSciTE could not be started. " +
+                                       std::u16string(editorAdvice());
+  const struct {
+    const char* what;
+    bool windows, openerSucceeds;
+    std::vector<std::u16string> commandLines, opened;
+    std::u16string lastMessage;  // empty: the confirmation is the last box
+  } rows[] = {
+      {"the desktop's opener", true, true, {u"SciTE \"" + list + u"\""}, {list}, u""},
+      {"neither", true, false, {u"SciTE \"" + list + u"\""}, {list}, missingEditor},
+      // On a terminal a program with windows shows nothing: none is started.
+      {"no display", false, true, {}, {}, u""},
+  };
+  for (const auto& row : rows) {
+    // No editor is installed here (the black-box tests start one of their own).
+    FaultySystem system;
+    system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
+    user = ScriptedUser();
+    user.windows = row.windows;
+    DesktopOpener::opened.clear();
+    DesktopOpener::succeeds = row.openerSucceeds;
+    EXPECT_EQ(run(), 0) << row.what;
+    EXPECT_EQ(readWholeFile(outputFile()), kExpectedOutput) << row.what;
+    EXPECT_EQ(system.commandLines, row.commandLines) << row.what;
+    EXPECT_EQ(DesktopOpener::opened, row.opened) << row.what;
+    ASSERT_FALSE(user.messages.empty());
+    if (row.lastMessage.empty()) {
+      EXPECT_EQ(user.messages.size(), 1u) << row.what;
+    } else {
+      EXPECT_EQ(user.messages.back().text, row.lastMessage) << row.what;
+    }
+  }
 }
 
 TEST_F(WholeRun, WithoutADictionaryOnlyTheHint) {
