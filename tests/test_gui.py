@@ -123,8 +123,13 @@ def test_every_box_carries_the_programs_icon_and_class(display, driver):
     pytest.param("no", "key n", YES_NO_QUESTION, QUESTION, IDNO, id="question: No"),
     # Escape gives the safe answer: nothing is written.
     pytest.param("escape-no", "key Escape", YES_NO_QUESTION, QUESTION, IDNO, id="question: Escape is No"),
-    pytest.param("tab-no", "key Tab;key Return", YES_NO_QUESTION, QUESTION, IDNO,
+    # The desktop's order, No | Yes: No is left of the default Yes.
+    pytest.param("tab-no", "key shift+Tab;key Return", YES_NO_QUESTION, QUESTION, IDNO,
                  id="question: Enter on a focused No is No"),
+    # The buttons' mnemonics, as in every GTK program.
+    pytest.param("alt-n", "key alt+n", YES_NO_QUESTION, QUESTION, IDNO, id="question: Alt+N is No"),
+    pytest.param("alt-y", "key alt+y", YES_NO_QUESTION, QUESTION, IDYES, id="question: Alt+Y is Yes"),
+    pytest.param("alt-c", "key alt+c", OK_CANCEL_WARNING, "Careful", IDCANCEL, id="warning: Alt+C is Cancel"),
     pytest.param("hint", "key Return", OK_INFORMATION, HINT, IDOK, id="hint: OK"),
     pytest.param("warning", "key Escape", OK_CANCEL_WARNING, "Careful", IDCANCEL,
                  id="warning with OK and Cancel: Escape is Cancel"),

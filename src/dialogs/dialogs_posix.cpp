@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -57,22 +58,23 @@ const GtkWindows* gtkWindows() {
   return opened ? &windows : nullptr;
 }
 
-WideText askTextInWindow(const GtkWindows& windows, const DialogLayout& layout, std::int32_t x, std::int32_t y) {
+// The field's text, handed over by the module.
+void takeAnswer(const char* text, void* context) { *static_cast<WideText*>(context) = decodeUtf8(byteText(text)); }
+
+WideText askTextInWindow(const GtkWindows& windows, const BoxDescription& box, std::int32_t x, std::int32_t y) {
   std::vector<std::string> texts;
-  texts.reserve(layout.items.size());
+  texts.reserve(box.items.size());
   std::vector<GtkBoxItem> items;
-  for (const DialogItem& item : layout.items) {
+  for (const BoxItem& item : box.items) {
     texts.push_back(toUtf8(item.text));
-    items.push_back({item.style, item.x, item.y, item.width, item.height, item.id, item.classAtom,
-                     texts.back().c_str()});
+    items.push_back({static_cast<std::uint32_t>(item.kind), item.id, item.x, item.y, item.width, item.height,
+                     texts.back().c_str(), item.isDefault ? 1 : 0});
   }
-  const std::string title = toUtf8(layout.title);
-  const GtkBoxLayout box{title.c_str(), layout.width, layout.height, items.size(), items.data()};
-  char answer[kGtkAnswerCapacity];
-  if (!windows.ask(&box, x, y, answer)) return {};
-  WideText text = decodeUtf8(byteText(answer));
-  text.shorten(255);
-  return text;
+  const std::string title = toUtf8(box.title);
+  const GtkBoxLayout layout{title.c_str(), box.width, box.height, items.size(), items.data()};
+  WideText answer;
+  if (!windows.ask(&layout, x, y, takeAnswer, &answer)) return {};
+  return answer;
 }
 
 }  // namespace
@@ -85,11 +87,11 @@ WideText askText(const WideText& prompt, const WideText& title, const WideText& 
   platform::FloatStateKeeper keeper;
   const GtkWindows* windows = gtkWindows();
   if (!windows) return askTextOnTerminal(prompt, title, defaultAnswer, stdin, stderr);
-  std::uint8_t block[kDescriptionBlockSize] = {};
-  const std::size_t used = describeInputBox(block, prompt, title, defaultAnswer);
-  DialogLayout layout;
-  if (!readDialogDescription(block, used, layout)) return {};
-  return askTextInWindow(*windows, layout, x, y);
+  try {
+    return cutAnswer(askTextInWindow(*windows, inputBoxDescription(prompt, title, defaultAnswer), x, y));
+  } catch (const std::bad_alloc&) {
+    return {};  // no box can be shown: the answer Cancel gives
+  }
 }
 
 WideText chooseFile(const WideText& title) {

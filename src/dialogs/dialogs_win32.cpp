@@ -92,7 +92,10 @@ WideText askText(const WideText& prompt, const WideText& title, const WideText& 
   if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->ask(prompt, title, defaultAnswer);
   HGLOBAL block = GlobalAlloc(GPTR, kDescriptionBlockSize);
   if (!block) return {};  // no dialog can be shown: the same answer as Cancel
-  describeInputBox(static_cast<std::uint8_t*>(block), prompt, title, defaultAnswer);
+  if (describeInputBox(static_cast<std::uint8_t*>(block), prompt, title, defaultAnswer) == 0) {
+    GlobalFree(block);
+    return {};
+  }
   Position position{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
   INT_PTR result;
   {

@@ -93,9 +93,7 @@ WideText askTextOnTerminal(const WideText& prompt, const WideText& title, const 
   const bool answered = readLine(in, line);
   endAnswerLine(in, out, answered);
   if (!answered) return {};
-  WideText answer = line.empty() ? defaultAnswer : fromUtf8(line);
-  answer.shorten(255);
-  return answer;
+  return cutAnswer(line.empty() ? defaultAnswer : fromUtf8(line));
 }
 
 WideText chooseFileOnTerminal(const WideText& title, std::FILE* in, std::FILE* out) {
