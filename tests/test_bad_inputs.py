@@ -284,18 +284,6 @@ def test_an_earlier_list_held_by_another_program(app, hold):
     assert app.editor_calls() is None
 
 
-# --- The editor ----------------------------------------------------------------------------------
-@pytest.mark.parametrize("signal_name", ["SEGV", "KILL"])
-def test_an_editor_that_dies_leaves_the_list_written(app, signal_name):
-    editor = app.bin / "SciTE"
-    editor.unlink()
-    editor.write_text(f"#!/bin/sh\nkill -{signal_name} $$\n")
-    editor.chmod(0o755)
-    app.dictionary.write_bytes(b"LEX\ncat\n")
-    run_checked(app, app.dictionary, "3\ny\n", 0)
-    assert bytes_of(app.output("3_letter_wordsX19.txt")) == bytes.fromhex("efbbbf636174")
-
-
 # --- Many runs in a row --------------------------------------------------------------------------
 def _processes_of(*programs):
     """The processes running one of the programs, or started by its path."""

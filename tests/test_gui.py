@@ -314,3 +314,15 @@ def test_the_editor_gets_the_lists_path_whatever_the_folder(app, display, start,
     assert _yes_to_both(display, start([program, app.dictionary], on_display(app, display))) == 0
     output = os.path.join(os.fsencode(program.parent), b"3_letter_wordsX19.txt")
     assert app.editor_log.read_bytes() == b"<" + output + b"> sizes 10\n"
+
+
+# An editor that dies (it is started only with a display): the list stays written, exit 0.
+@pytest.mark.parametrize("signal_name", ["SEGV", "KILL"])
+def test_an_editor_that_dies_leaves_the_list_written(app, display, start, signal_name):
+    editor = app.bin / "SciTE"
+    editor.unlink()
+    editor.write_text(f"#!/bin/sh\nkill -{signal_name} $$\n")
+    editor.chmod(0o755)
+    assert _yes_to_both(display, start([app.program, app.dictionary], on_display(app, display))) == 0
+    assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
+    assert display.boxes() == [], "a dead editor was started: no message"
