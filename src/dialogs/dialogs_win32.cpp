@@ -82,7 +82,10 @@ std::wstring terminated(const WideText& text) {
 
 void setDialogModule(void* module) { dialogModule = static_cast<HINSTANCE>(module); }
 
-bool showsWindows() { return true; }
+bool showsWindows() {
+  if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->showsWindows();
+  return true;
+}
 
 // A Windows program has no terminal to write to: its boxes and the editor say everything.
 void tellOnTerminal(const WideText&) {}
