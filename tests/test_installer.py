@@ -250,10 +250,10 @@ def test_without_gtk_the_user_is_told_how_to_get_it(user):
     assert not (user.app / "nletter").exists()
 
 
-def _text_openers(user):
+def _text_openers(user, desktop):
     """The programs registered for text files, as a file manager's "Open With" lists them."""
     listed = subprocess.run(["gio", "mime", "text/plain"], capture_output=True, text=True, timeout=HANG_GUARD,
-                            env={"HOME": str(user.home), "PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"})
+                            env={"HOME": str(user.home), "PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8", **desktop})
     registered = listed.stdout.split("Registered applications:")[-1].split("Recommended applications:")[0]
     return registered.split()
 
@@ -261,11 +261,17 @@ def _text_openers(user):
 def test_open_with_lists_the_launcher_after_install_and_not_after_uninstall(user):
     if shutil.which("gio") is None or shutil.which("update-desktop-database") is None:
         pytest.skip("gio and update-desktop-database are not installed")
-    assert "nletter.desktop" not in _text_openers(user)
-    code, said = user.install()
+    # A desktop of the user's launchers alone, where no application is chosen for text files.
+    empty = user.root / "no system launchers"
+    empty.mkdir()
+    desktop = {"XDG_DATA_DIRS": str(empty), "XDG_CONFIG_DIRS": str(empty)}
+    assert "nletter.desktop" not in _text_openers(user, desktop)
+    code, said = user.install(**desktop)
     assert code == 0, said
-    assert "nletter.desktop" in _text_openers(user)
-    code, said = user.installed("--uninstall")
+    assert "nletter.desktop" in _text_openers(user, desktop)
+    # The desktop would take the launcher for text files: the user is told how to choose another.
+    assert "so they would open in N letter words" in said
+    code, said = user.installed("--uninstall", **desktop)
     assert code == 0, said
-    assert "nletter.desktop" not in _text_openers(user)
+    assert "nletter.desktop" not in _text_openers(user, desktop)
     assert user.left() == ["Desktop"], "the desktop database made for the launcher goes with it"

@@ -205,8 +205,15 @@ install_all() {
     *) say "Note: $bin is not on your PATH yet; it usually is after you log in again." ;;
   esac
   if ! command -v SciTE >/dev/null 2>&1 && ! command -v scite >/dev/null 2>&1; then
-    say "Note: the word lists open in the SciTE editor, which is not installed:"
+    say "Note: the word lists open in the SciTE editor, which is not installed (until it is, they open in"
+    say "your desktop's application for text files):"
     say "  sudo apt install scite     (Debian, Ubuntu; other systems have a scite package too)"
+  fi
+  # Where no application is the default for text files, the desktop takes the first that opens
+  # them, which can now be this one: the user is told how to choose another.
+  if command -v gio >/dev/null 2>&1 && gio mime text/plain 2>/dev/null | head -n 1 | grep -q 'nletter\.desktop'; then
+    say "Note: no application is chosen to open text files here, so they would open in N letter words."
+    say "  Choose one in your file manager (Open With, then set as default), or: xdg-mime default EDITOR.desktop text/plain"
   fi
   say "Try it on the sample dictionary: nletter \"$app/words.txt\""
   # Without GTK 3 the program still runs, with its questions on the terminal.
