@@ -67,9 +67,10 @@ VIAddVersionKey LegalCopyright "Copyright (c) the nletter developers. MIT licenc
 !define MUI_PAGE_CUSTOMFUNCTION_PRE skipFolderOnUpgrade
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TEXT "nletter is installed. Drop a dictionary on $\"${TITLE}$\" (Start menu, \
-Send To, Open with), or start it from the Start menu and choose one.$\r$\n$\r$\nThe lists open in \
-SciTE, a free text editor (scintilla.org): put SciTE.exe in $INSTDIR or on the PATH."
+!define MUI_FINISHPAGE_TEXT "Send a dictionary to $\"${TITLE}$\" (Send To, Open with), or start it \
+from the Start menu and choose one.$\r$\n$\r$\nThe lists open in SciTE (scintilla.org): put SciTE.exe \
+beside nletter.exe or on the PATH."
+!define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_RUN "$INSTDIR\nletter.exe"
 !define MUI_FINISHPAGE_RUN_PARAMETERS "$\"$INSTDIR\words.txt$\""
 !define MUI_FINISHPAGE_RUN_TEXT "&Try it on the sample dictionary (words.txt)"
