@@ -17,10 +17,11 @@ desktop=(
 # the Windows builds and Wine with its own fonts (Marlett draws the caption buttons, Tahoma the
 # text); the Windows installer's compiler, and 7-Zip, which lists an installer's files; the
 # virtual display with its key presses, window properties, screenshots and resources; a window
-# manager; the accessibility bus and its Python client; the icon tools; the launcher's validator.
+# manager; the accessibility bus and its Python client; the icon tools; the launcher's validator
+# and the desktop database's reader (gio).
 tests=(
   clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
-  python3-pytest xvfb xdotool x11-utils x11-xserver-utils imagemagick librsvg2-bin desktop-file-utils time
+  python3-pytest xvfb xdotool x11-utils x11-xserver-utils imagemagick librsvg2-bin desktop-file-utils libglib2.0-bin time
   openbox dbus-daemon at-spi2-core python3-pyatspi
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 fonts-wine nsis p7zip-full
 )

@@ -6,10 +6,11 @@ program itself, answered with real key presses, and photographed into the artifa
 import contextlib
 import re
 import subprocess
+import time
 
 import pytest
 
-from harness.display import until
+from harness.display import Deadline, until
 from harness.program import LIST_OF_3, bytes_of
 
 # The default length 3 replaced by 3, typed: the input box's answer on the main road.
@@ -159,6 +160,45 @@ def test_the_answered_boxes_leave_the_screen_while_the_editor_runs(app, display,
     release.touch()
     assert process.wait(timeout=20) == 0
     assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
+
+
+# --- The Open dialog --------------------------------------------------------------------------
+def _open_dialogs(display):
+    return display.xdotool("search", "--onlyvisible", "--name", "^Choose a dictionary$").split()
+
+
+# Started from the menu (the launcher's option, no file), the program asks for the dictionary in
+# GTK's Open dialog: a path typed into its location field (Ctrl+L) and Enter go on with that file
+# as if it had been dropped; Escape ends the run quietly. The last key is given again until the
+# dialog takes it: the dialog reads the typed folder first, and a key given meanwhile is lost.
+@pytest.mark.parametrize("keys, last, written", [
+    pytest.param("key ctrl+l;sleep 0.5;type {path}", "Return", True, id="a typed path and Enter"),
+    pytest.param("", "Escape", False, id="Escape"),
+])
+def test_the_open_dialog(app, display, start, keys, last, written):
+    # A home of its own: the dialog reads its bookmarks from there, and keeps its settings in
+    # memory (there is no settings service here).
+    home = app.scratch / "home"
+    home.mkdir()
+    process = start([app.program, "--choose"], on_display(app, display, HOME=home, XDG_CONFIG_HOME=home / ".config",
+                                                          XDG_DATA_HOME=home / ".local/share",
+                                                          GSETTINGS_BACKEND="memory"))
+    (dialog,) = until(lambda: _open_dialogs(display), 20, "the Open dialog on the screen")
+    display.focus(dialog)
+    time.sleep(0.5)  # a dialog just mapped may not yet take keys
+    display.act(keys.format(path=app.dictionary))
+    display.screenshot("linux-open-dialog")
+    for _ in range(5):
+        display.act(f"key {last}")
+        with contextlib.suppress(Deadline):
+            until(lambda: not _open_dialogs(display), 3, "the Open dialog gone")
+            break
+    if written:
+        assert display.answer(process, TYPE_3, "key Return") == 0
+        assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
+    else:
+        assert process.wait(timeout=20) == 0
+        assert app.outputs() == [] and app.editor_calls() is None
 
 
 # --- Endings with a message -----------------------------------------------------------------------

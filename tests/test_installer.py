@@ -154,7 +154,7 @@ def test_a_relative_data_folder_is_ignored(user):
     assert not list(user.root.glob("**/relative")), "nothing under a relative folder"
     assert (user.app / "nletter").exists()
     assert (user.bin / "nletter").resolve() == (user.app / "nletter").resolve()
-    assert f'Exec="{user.app}/nletter" %f' in user.launcher.read_text()
+    assert f'Exec="{user.app}/nletter" --choose %f' in user.launcher.read_text()
 
 
 OLDER_LAUNCHER = """[Desktop Entry]
@@ -177,7 +177,7 @@ def test_the_launcher_of_an_older_install_is_replaced_and_removed(user):
     assert code == 0, said
     for launcher in (user.launcher, user.desktop_launcher):
         text = launcher.read_text()
-        assert "MimeType" not in text and "Icon=nletter\n" in text, launcher
+        assert "Icon=accessories-dictionary" not in text and "Icon=nletter\n" in text, launcher
     code, said = user.installed("--uninstall")
     assert code == 0, said
     assert not user.launcher.exists() and not user.desktop_launcher.exists()
@@ -225,7 +225,7 @@ def test_an_exported_cdpath_changes_nothing(user):
     code, said = user.run(user.unpacked.relative_to(user.root) / "install.sh", CDPATH=str(user.root))
     assert code == 0, said
     assert (user.app / "nletter").exists()
-    assert f'Exec="{user.app}/nletter" %f' in user.launcher.read_text()
+    assert f'Exec="{user.app}/nletter" --choose %f' in user.launcher.read_text()
 
 
 def test_without_gtk_the_user_is_told_how_to_get_it(user):
@@ -248,3 +248,24 @@ def test_without_gtk_the_user_is_told_how_to_get_it(user):
     status, said = user.install(PATH=f"{tools}:/usr/bin:/bin")
     assert status == 1 and "nletter cannot start here: this system lacks libc.so.6" in said, said
     assert not (user.app / "nletter").exists()
+
+
+def _text_openers(user):
+    """The programs registered for text files, as a file manager's "Open With" lists them."""
+    listed = subprocess.run(["gio", "mime", "text/plain"], capture_output=True, text=True, timeout=HANG_GUARD,
+                            env={"HOME": str(user.home), "PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"})
+    registered = listed.stdout.split("Registered applications:")[-1].split("Recommended applications:")[0]
+    return registered.split()
+
+
+def test_open_with_lists_the_launcher_after_install_and_not_after_uninstall(user):
+    if shutil.which("gio") is None or shutil.which("update-desktop-database") is None:
+        pytest.skip("gio and update-desktop-database are not installed")
+    assert "nletter.desktop" not in _text_openers(user)
+    code, said = user.install()
+    assert code == 0, said
+    assert "nletter.desktop" in _text_openers(user)
+    code, said = user.installed("--uninstall")
+    assert code == 0, said
+    assert "nletter.desktop" not in _text_openers(user)
+    assert user.left() == ["Desktop"], "the desktop database made for the launcher goes with it"

@@ -197,11 +197,11 @@ def test_the_launcher_is_valid(installed, where):
 def test_the_launcher_entries(installed):
     user, _ = installed
     lines = (user.data / "applications" / "nletter.desktop").read_text().splitlines()
-    assert f'Exec="{user.app}/nletter" %f' in lines, "starts the installed program on the dropped file"
+    # The installed program on the file dropped or opened with it; from the menu, the Open dialog.
+    assert f'Exec="{user.app}/nletter" --choose %f' in lines
     assert "StartupWMClass=nletter" in lines, "matches the windows' class"
     assert "Icon=nletter" in lines, "the icon of the theme"
-    # A launcher that names file types can become their default opener.
-    assert not [line for line in lines if line.startswith("MimeType=")]
+    assert "MimeType=text/plain;" in lines, "offered under Open With for text files"
 
 
 # --- Linux: update, uninstall -------------------------------------------------------------------------

@@ -23,6 +23,63 @@ def test_without_a_dictionary_only_the_hint(app):
     assert app.editor_calls() is None
 
 
+# --- What the run is on -----------------------------------------------------------------------
+@pytest.mark.parametrize("option", ["--help", "-h"])
+def test_help_tells_the_use_and_where_the_lists_go(app, option):
+    quiet = subprocess.run([app.program, option], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, env=app.env(), timeout=20)
+    assert quiet.returncode == 0
+    out = quiet.stdout.decode()
+    assert out.startswith("nletter lists the words of one length"), out
+    assert "nletter --choose [DICTIONARY]" in out
+    assert out.endswith(f"\n{app.app}/\n"), "where the lists go, last"
+    assert quiet.stderr == b""
+    assert app.outputs() == [] and app.editor_calls() is None
+
+
+def test_version(app):
+    run = app.run("--version")
+    assert run.status == 0
+    assert run.out == "nletter 1.0.0\n"
+
+
+@pytest.mark.parametrize("name", ["--help", "--version", "--choose", "-h"])
+def test_a_dictionary_named_like_an_option_is_read_when_named_as_a_path(app, name):
+    (app.words / name).write_bytes(WORDS)
+    run = app.run(f"./{name}", answers="3\ny\n", cwd=app.words)
+    assert run.status == 0, run.out
+    assert "2 3-letter words found !" in run.out
+    (written,) = app.outputs()
+    assert bytes_of(app.output(written)) == LIST_OF_3
+
+
+def test_choose_followed_by_a_file_runs_on_it_as_if_dropped(app):
+    run = app.run("--choose", app.dictionary, answers="3\ny\n")
+    output = app.output("3_letter_wordsX19.txt")
+    assert run.status == 0
+    assert "Choose a dictionary" not in run.out
+    assert bytes_of(output) == LIST_OF_3
+    assert app.editor_calls() == f"<{output}> sizes 10\n"
+
+
+# Without a display, the Open dialog is a question on the terminal: the typed path is the
+# dictionary; an empty line or the end of input ends the run quietly.
+@pytest.mark.parametrize("typed, written", [
+    ("{dictionary}\n3\ny\n", True),
+    ("\n3\ny\n", False),
+    ("", False),
+], ids=["a path typed", "an empty line", "the end of input"])
+def test_choose_alone_asks_for_the_file(app, typed, written):
+    run = app.run("--choose", answers=typed.format(dictionary=app.dictionary))
+    assert run.status == 0, run.out
+    assert run.out.startswith("Choose a dictionary\nThe file's path (an empty line cancels): "), run.out
+    if written:
+        assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
+    else:
+        assert "List words" not in run.out
+        assert app.outputs() == [] and app.editor_calls() is None
+
+
 def test_the_main_road_writes_the_list_and_waits_for_the_editor(app):
     # The editor takes a while and exits with 3: the program waits for it and ignores its code.
     run = app.run(app.dictionary, answers="3\ny\n", NLETTER_EDITOR_SLEEP_MS=300)

@@ -108,6 +108,53 @@ def test_without_a_dictionary_only_the_hint(wine, display, window_text, app):
     assert app.editor_calls() is None
 
 
+def test_version_in_a_box(wine, display, window_text, app):
+    # A Windows program has no console: the version comes in a box.
+    with started(wine, display, app, "--version") as process:
+        box = display.box()
+        text = box_text(wine, display, window_text)
+        display.press(box, "Return")
+        status = process.wait(timeout=SECONDS)
+    assert status == 0
+    assert "nletter 1.0.0" in text
+    assert app.outputs() == []
+
+
+def _open_dialogs(display):
+    return display.xdotool("search", "--onlyvisible", "--name", "^Choose a dictionary$").split()
+
+
+# The launcher's option alone shows the common Open dialog: a path typed into its name field and
+# Enter go on with that file as if it had been dropped; Escape ends the run quietly.
+@pytest.mark.parametrize("typed, written", [
+    pytest.param(True, True, id="a typed path and Enter"),
+    pytest.param(False, False, id="Escape"),
+])
+def test_the_open_dialog(wine, display, app, typed, written):
+    with started(wine, display, app, "--choose") as process:
+        (dialog,) = until(lambda: _open_dialogs(display), 30, "the Open dialog on the screen")
+        display.focus(dialog)
+        display.screenshot("wine-open-dialog")
+        if typed:
+            display.act(f"type {wine.windows_path(app.dictionary)}")
+        for _ in range(5):
+            display.focus(dialog)
+            display.act("key Return" if typed else "key Escape")
+            try:
+                until(lambda: not _open_dialogs(display), 3, "the Open dialog gone")
+                break
+            except AssertionError:
+                continue
+        if written:
+            assert display.answer(process, TYPE_THREE, "key Return", seconds=SECONDS) == 0
+        else:
+            assert process.wait(timeout=SECONDS) == 0
+    if written:
+        assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
+    else:
+        assert app.outputs() == [] and app.editor_calls() is None
+
+
 # A dictionary that is no dictionary: the run goes on to its end with a list of its own, and the
 # dictionary stays as it was.
 @pytest.mark.parametrize("contents, written", [

@@ -111,11 +111,13 @@ put_file() {  # put_file SOURCE TARGET
   cp -- "$1" "$2"
 }
 
-# Drops stale entries from the caches some desktops keep of launchers and icons, where the
-# user already has such caches (an older launcher of this program did name file types).
+# Refreshes the caches desktops keep of launchers and icons. The launcher names the file types it
+# opens: file managers offer it under "Open With" once the desktop database lists it, and no
+# longer once it is gone. A database of no launchers at all is the one made here, and goes.
 refresh_caches() {
-  if [ -f "$applications/mimeinfo.cache" ] && command -v update-desktop-database >/dev/null 2>&1; then
+  if [ -d "$applications" ] && command -v update-desktop-database >/dev/null 2>&1; then
     update-desktop-database -q "$applications" 2>/dev/null || true
+    [ -n "$(find "$applications" -maxdepth 1 -name '*.desktop' | head -n 1)" ] || rm -f "$applications/mimeinfo.cache"
   fi
   if [ -f "$icons/icon-theme.cache" ] && command -v gtk-update-icon-cache >/dev/null 2>&1; then
     gtk-update-icon-cache -q -t -f "$icons" 2>/dev/null || true
@@ -196,7 +198,8 @@ install_all() {
   refresh_caches
 
   say "nletter is installed in $app; its word lists are written there."
-  say "Drop a dictionary on its launcher (N letter words), or type: nletter DICTIONARY"
+  say "Open a dictionary with N letter words from your file manager, drop one on its launcher, start"
+  say "it from the applications menu and choose one, or type: nletter DICTIONARY"
   case ":$PATH:" in
     *":$bin:"*) ;;
     *) say "Note: $bin is not on your PATH yet; it usually is after you log in again." ;;

@@ -22,6 +22,7 @@ namespace {
 struct GtkWindows {
   decltype(&nletterGtkAsk) ask;
   decltype(&nletterGtkMessage) message;
+  decltype(&nletterGtkChooseFile) chooseFile;
 };
 
 std::string toUtf8(std::u16string_view units) { return utf8::fromUtf16(units); }
@@ -51,7 +52,8 @@ const GtkWindows* gtkWindows() {
   const auto open = reinterpret_cast<decltype(&nletterGtkOpen)>(dlsym(module, "nletterGtkOpen"));
   windows.ask = reinterpret_cast<decltype(&nletterGtkAsk)>(dlsym(module, "nletterGtkAsk"));
   windows.message = reinterpret_cast<decltype(&nletterGtkMessage)>(dlsym(module, "nletterGtkMessage"));
-  opened = open && windows.ask && windows.message && open() == 1;
+  windows.chooseFile = reinterpret_cast<decltype(&nletterGtkChooseFile)>(dlsym(module, "nletterGtkChooseFile"));
+  opened = open && windows.ask && windows.message && windows.chooseFile && open() == 1;
   return opened ? &windows : nullptr;
 }
 
@@ -88,6 +90,25 @@ WideText askText(const WideText& prompt, const WideText& title, const WideText& 
   DialogLayout layout;
   if (!readDialogDescription(block, used, layout)) return {};
   return askTextInWindow(*windows, layout, x, y);
+}
+
+WideText chooseFile(const WideText& title) {
+  if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->choose(title);
+  platform::FloatStateKeeper keeper;
+  const GtkWindows* windows = gtkWindows();
+  if (!windows) return chooseFileOnTerminal(title, stdin, stderr);
+  std::vector<char> path(kGtkPathCapacity);
+  if (!windows->chooseFile(toUtf8(title.view()).c_str(), path.data(), path.size())) return {};
+  const std::u16string name = utf8::decodeSystemName(path.data());
+  return WideText::quietCopy(name.data(), name.size());
+}
+
+void tellUser(const WideText& text, const WideText& title) {
+  if (DialogAnswers* answers = dialogAnswersForTesting()) {
+    answers->message(text, kMbOk | kMbIconInformation, title);
+    return;
+  }
+  showNoteOnTerminal(text, stdout);
 }
 
 void tellOnTerminal(const WideText& text) {

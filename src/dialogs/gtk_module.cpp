@@ -406,9 +406,50 @@ std::int32_t showMessageInWindow(const char* text, std::uint32_t style, const ch
   return box.answer;
 }
 
+// --- The Open dialog --------------------------------------------------------------------------
+
+// GTK's own file chooser, or the desktop's through its portal where GTK is told to use one (in a
+// sandbox, say): the dialog the user knows from every other program.
+bool chooseFileInWindow(const char* title, char* path, std::size_t capacity) {
+  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                              "_Open", "_Cancel");
+  GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
+  gtk_file_chooser_set_local_only(files, TRUE);
+  // Dictionaries are text files, whatever their ending; the second choice shows every file.
+  GtkFileFilter* text = gtk_file_filter_new();
+  gtk_file_filter_set_name(text, "Text files");
+  gtk_file_filter_add_mime_type(text, "text/plain");
+  gtk_file_filter_add_pattern(text, "*.txt");
+  gtk_file_chooser_add_filter(files, text);
+  GtkFileFilter* all = gtk_file_filter_new();
+  gtk_file_filter_set_name(all, "All files");
+  gtk_file_filter_add_pattern(all, "*");
+  gtk_file_chooser_add_filter(files, all);
+  gtk_file_chooser_set_filter(files, text);
+  bool chosen = false;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+    if (gchar* name = gtk_file_chooser_get_filename(files)) {
+      const std::size_t length = std::strlen(name);
+      chosen = length < capacity;
+      if (chosen) std::memcpy(path, name, length + 1);
+      g_free(name);
+    }
+  }
+  gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
+  g_object_unref(chooser);
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  gdk_display_sync(gdk_display_get_default());
+  return chosen;
+}
+
 }  // namespace
 
 extern "C" {
+
+int nletterGtkChooseFile(const char* title, char* path, std::size_t capacity) {
+  return chooseFileInWindow(title, path, capacity) ? 1 : 0;
+}
+
 
 int nletterGtkOpen(void) { return openDisplay() ? 1 : 0; }
 

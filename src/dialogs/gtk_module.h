@@ -36,7 +36,14 @@ int nletterGtkAsk(const GtkBoxLayout* layout, std::int32_t x, std::int32_t y, ch
 // Shows a message box (texts in UTF-8, the title never empty) and returns the button's id.
 std::int32_t nletterGtkMessage(const char* text, std::uint32_t style, const char* title);
 
+// Shows the Open dialog (the title in UTF-8) and writes the chosen file's path, as the system's
+// bytes and zero-ended, into the path, which holds `capacity` bytes. Returns 1 when a file was
+// chosen; 0 on Cancel and the like, and when the path would not fit.
+int nletterGtkChooseFile(const char* title, char* path, std::size_t capacity);
+
 }  // extern "C"
 
 // 255 UTF-16 units take at most 255 * 3 bytes of UTF-8, and a zero.
 inline constexpr std::size_t kGtkAnswerCapacity = 255 * 3 + 1;
+// The longest path the Open dialog hands back, with its zero (Linux's PATH_MAX).
+inline constexpr std::size_t kGtkPathCapacity = 4096;

@@ -98,6 +98,17 @@ WideText askTextOnTerminal(const WideText& prompt, const WideText& title, const 
   return answer;
 }
 
+WideText chooseFileOnTerminal(const WideText& title, std::FILE* in, std::FILE* out) {
+  std::fprintf(out, "%s\nThe file's path (an empty line cancels): ", captionOf(title).c_str());
+  std::fflush(out);
+  std::string line;
+  const bool answered = readLine(in, line);
+  endAnswerLine(in, out, answered);
+  if (!answered || line.empty()) return {};
+  const std::u16string path = utf8::decodeSystemName(line);
+  return WideText::quietCopy(path.data(), path.size());
+}
+
 void showNoteOnTerminal(const WideText& text, std::FILE* out) {
   std::fprintf(out, "%s\n", shownOnTerminal(text).c_str());
   std::fflush(out);

@@ -3,6 +3,7 @@
 #include "dialogs/dialogs.h"
 #include "extraction/failure_messages.h"
 #include "extraction/output_text.h"
+#include "extraction/run_request.h"
 #include "extraction/selection/word_selection.h"
 #include "files/file_channels.h"
 #include "files/file_deletion.h"
@@ -51,11 +52,19 @@ std::int32_t runExtraction() {
   clearErrorState();
   const WideText title = fixed("N letter words");
 
-  if (compareText(commandArgument(1), WideText()) == Ordering::equal) {
-    showMessage(fixed("Drag and drop scrabble dictionary (Unicode) on this program"),
-                kMbOk | kMbIconInformation, title);
-    return 0;
+  const RunRequest request = requestedRun();
+  switch (request.kind) {
+    case RunKind::hint:
+      showMessage(fixed("Drag and drop scrabble dictionary (Unicode) on this program"),
+                  kMbOk | kMbIconInformation, title);
+      return 0;
+    case RunKind::help: tellUser(helpText(), title); return 0;
+    case RunKind::version: tellUser(versionText(), title); return 0;
+    case RunKind::nothingChosen: return 0;
+    case RunKind::dictionary: break;
   }
+  // The dictionary named on the command line or chosen in the Open dialog.
+  const WideText& dictionaryName = request.dictionary;
 
   // The whole dictionary in one read. Its whole length is asked for, not the low 32 bits of
   // it. The dictionary is only read: a name that names no file must not leave one behind.
@@ -63,7 +72,7 @@ std::int32_t runExtraction() {
   existingOnly.creation = platform::kOpenExisting;
   FailureWatch reading;
   const FileNumber readingChannel = nextFreeFileNumber();
-  openFile(readingChannel, commandArgument(1), existingOnly);
+  openFile(readingChannel, dictionaryName, existingOnly);
   const std::uint64_t count = fileLength(readingChannel);
   const ByteText dictionary = readBytes(readingChannel, count);
   // Words counted in part of a dictionary, or in none, would be a wrong answer given as a right
@@ -72,11 +81,11 @@ std::int32_t runExtraction() {
   if (!unread && dictionary.size() != count) unread = {kErrorUnspecified, platform::kErrorHandleEof};
   closeFile(readingChannel);
   if (unread) {
-    const WideText name = commandArgument(1);
-    return endWithError(unreadDictionaryMessage(fullPathOf(name), unread, namesFolder(name)), title);
+    return endWithError(unreadDictionaryMessage(fullPathOf(dictionaryName), unread, namesFolder(dictionaryName)),
+                        title);
   }
 
-  const ByteText tag = dictionaryTag(commandArgument(1));
+  const ByteText tag = dictionaryTag(dictionaryName);
 
   const WideText answer = askText(fixed("List words of which length ?"), title, fixed("3"), -1, -1);
   const std::int32_t n = static_cast<std::int32_t>(
@@ -96,7 +105,7 @@ std::int32_t runExtraction() {
     message = concatText(message, piece);
   }
   const WideText question = widenAnsi(message);  // records nothing; empty only without memory
-  if (selecting.first() || question.empty()) return endWithError(unfitWordsMessage(fullPathOf(commandArgument(1))), title);
+  if (selecting.first() || question.empty()) return endWithError(unfitWordsMessage(fullPathOf(dictionaryName)), title);
   if (showMessage(question, kMbYesNo | kMbIconQuestion, title) != kIdYes) return 0;
 
   // The list and its name are made whole before anything is deleted or written: without
@@ -117,7 +126,7 @@ std::int32_t runExtraction() {
   }
   // A list written over its own dictionary would lose the dictionary: deleted first, then
   // written back a word short (its first line is a header). Same file, whatever its names.
-  if (namesSameFile(path, commandArgument(1))) return endWithError(listIsDictionaryMessage(fullPathOf(path)), title);
+  if (namesSameFile(path, dictionaryName)) return endWithError(listIsDictionaryMessage(fullPathOf(path)), title);
   // No file can have a name with a wildcard in it, and as a pattern it could match others.
   if (!holdsWildcard(path)) deleteMatchingFiles(path);
   if (const Failure unwritten = writeWordList(path, outputText)) {
