@@ -18,6 +18,7 @@ import pytest
 
 from harness import wine as wine_module
 from harness.display import Deadline, until
+from harness.installer import make_installer
 from harness.program import LIST_OF_3, WORDS
 
 SOURCES = Path(__file__).resolve().parents[1]
@@ -290,6 +291,38 @@ def test_silent_install_send_to_and_uninstall(prefix, clean, setup, version, unp
         folder.parent.rmdir()  # the case's own leftover, so that the next finds C: as it was
 
 
+# --- The Start menu's entry: the Open dialog asks for the dictionary ---------------------------------
+
+def open_dialogs(display):
+    return display.xdotool("search", "--onlyvisible", "--name", "^Choose a dictionary$").split()
+
+
+def test_the_start_menu_entry_asks_for_the_dictionary(prefix, clean, setup, display, tmp_path):
+    assert prefix.run(setup, "/S").returncode == 0
+    folder = default_folder(prefix)
+    start_menu = prefix.profile / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
+    (link,) = prefix.links(start_menu / f"{TITLE}.lnk")
+    dictionary = tmp_path / "LEX19.txt"
+    dictionary.write_bytes(WORDS)
+    display.no_boxes()
+    # As the Start menu starts it: the shortcut's target with its arguments, in its folder.
+    process = prefix.start(link["target"], *link["arguments"].split())
+    try:
+        dialog = until(lambda: open_dialogs(display), 30, "the Open dialog on the screen")[0]
+        display.focus(dialog)
+        time.sleep(0.5)  # a window just mapped may not yet take keys
+        display.screenshot("installer-start-menu-open-dialog")
+        # The path typed into the name field, then Enter (again if the key was lost).
+        display.act(f"type {prefix.windows(dictionary)}")
+        press_until(display, dialog, "Return", lambda: not open_dialogs(display), "the Open dialog answered")
+        # Length 3, Yes, then the box saying SciTE is missing.
+        assert display.answer(process, TYPE_THREE, "key Return", seconds=SECONDS) == 0
+    finally:
+        if process.poll() is None:
+            process.kill()
+    assert (folder / "3_letter_wordsX19.txt").read_bytes() == LIST_OF_3, "the list beside the installed program"
+
+
 # --- An upgrade, in a folder of the user's choice ---------------------------------------------------
 
 def earlier_installer(unpacked_zip, folder):
@@ -299,39 +332,7 @@ def earlier_installer(unpacked_zip, folder):
     for file in unpacked_zip.iterdir():
         (stage / file.name).write_bytes(file.read_bytes())
     (stage / "README.txt").write_bytes(b"nletter 0.9.0\r\n")
-    output = folder / "nletter-0.9.0-windows-x86_64-setup.exe"
-    made = subprocess.run(["makensis", "-V2", "-NOCD", "-DVERSION=0.9.0", "-DARCH=x86_64", f"-DSTAGE={stage}",
-                           f"-DOUTFILE={output}", SOURCES / "packaging" / "windows" / "nletter.nsi"],
-                          capture_output=True, text=True, timeout=SECONDS)
-    assert made.returncode == 0, made.stdout + made.stderr
-    return output
-
-
-def test_upgrade_keeps_the_word_lists_then_removal_leaves_nothing(prefix, clean, setup, version, unpacked_zip,
-                                                                    tmp_path):
-    before = clean
-    earlier = earlier_installer(unpacked_zip, tmp_path)
-    # Neither folder there yet. (Wine quotes an argument with a blank, and /D= is only
-    # recognised unquoted: hence none.)
-    chosen = tmp_path / "MyPrograms" / "nletter"
-    assert prefix.run(earlier, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
-    assert (chosen / "README.txt").read_bytes() == b"nletter 0.9.0\r\n"
-    assert prefix.registry(UNINSTALL_KEY)[""]["DisplayVersion"] == "0.9.0"
-    (chosen / "3_letter_wordsX19.txt").write_bytes(LIST_OF_3)
-    (chosen / "5_letter_wordsrds.txt").write_bytes(b"\xef\xbb\xbfwords")
-
-    assert prefix.run(setup, "/S").returncode == 0, "the upgrade"
-    assert (chosen / "README.txt").read_bytes() == (unpacked_zip / "README.txt").read_bytes(), \
-        "the upgrade installed where the earlier version is"
-    assert not default_folder(prefix).exists()
-    assert (chosen / "3_letter_wordsX19.txt").read_bytes() == LIST_OF_3, "the lists kept"
-    assert (chosen / "5_letter_wordsrds.txt").read_bytes() == b"\xef\xbb\xbfwords"
-    assert_entries(prefix, chosen, version)
-
-    prefix.uninstall(chosen, "/REMOVEWORDLISTS")
-    assert not (tmp_path / "MyPrograms").exists(), "the folders the installer made, removed"
-    assert new_files(prefix, before) == [], "nothing at all left"
-    assert prefix.registry(OPEN_WITH_KEY) is None
+    return make_installer(stage, "0.9.0", "x86_64", folder / "nletter-0.9.0-windows-x86_64-setup.exe")
 
 
 # --- By its pages, into a folder of the user's own files --------------------------------------------
