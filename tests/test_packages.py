@@ -4,6 +4,7 @@ scratch folder; the Windows zips' programs read back for their resources, versio
 
 The packages are looked for in NLETTER_DIST_DIR, or else in dist/ of the sources."""
 
+import hashlib
 import os
 import re
 import struct
@@ -291,7 +292,9 @@ def test_the_windows_installer_holds_the_zips_files(windows_zip, tmp_path):
     setup = one_package(f"nletter-*-windows-{arch}-setup.exe")
     assert f"file format {FORMATS[arch]}" in objdump("-f", setup), "the installer's own code"
     listing = subprocess.run(["7z", "l", "-slt", setup], capture_output=True, text=True, check=True, timeout=60).stdout
-    paths = sorted(line.removeprefix("Path = ") for line in listing.splitlines()[1:] if line.startswith("Path = "))
+    # The archive's own entry comes first, then one after "----------" for each file.
+    entries = listing.split("\n----------\n", 1)[1]
+    paths = sorted(line.removeprefix("Path = ") for line in entries.splitlines() if line.startswith("Path = "))
     files = sorted(p.name for p in folder.iterdir())
     assert [p for p in paths if not p.startswith("$PLUGINSDIR/")] == sorted(files + ["uninstall.exe"])
     subprocess.run(["7z", "x", f"-o{tmp_path}", setup, *files], capture_output=True, check=True, timeout=60)
@@ -308,4 +311,6 @@ def test_the_windows_installer_is_made_again_byte_for_byte(windows_zip, tmp_path
     for file in folder.iterdir():
         os.utime(file, (epoch(), epoch()))
     again = make_installer(folder, version, arch, tmp_path / setup.name)
-    assert again.read_bytes() == setup.read_bytes()
+    # Compared by digest: a difference of bytes this long would take pytest minutes to show.
+    assert hashlib.sha256(again.read_bytes()).hexdigest() == hashlib.sha256(setup.read_bytes()).hexdigest(), \
+        "other bytes than the package's (was it made at the last commit?)"
