@@ -156,9 +156,12 @@ if(running_windows)
     TIMEOUT 300 ENVIRONMENT NLETTER_WINE_ROOT=${installer_root})
   set_tests_properties(${prefix}wine-installer.stop PROPERTIES FIXTURES_CLEANUP wine-installer LABELS wine
     TIMEOUT 60 ENVIRONMENT NLETTER_WINE_ROOT=${installer_root})
-  nletter_suite(wine.installer test_wine_installer.py LABELS wine gui package
-    FIXTURES wine-installer packages ${prefix}display LOCKS ${prefix}display
-    ENV NLETTER_WINE_INSTALLER_ROOT=${installer_root})
+  # A test each case, each well within the time limit; they take turns on the prefix.
+  foreach(case silent start_menu upgrade by_the_pages)
+    nletter_suite(wine.installer.${case} test_wine_installer.py LABELS wine gui package
+      FIXTURES wine-installer packages ${prefix}display LOCKS ${prefix}display wine-installer
+      ENV NLETTER_WINE_INSTALLER_ROOT=${installer_root} ARGS -k ${case})
+  endforeach()
 endif()
 
 # --- Fuzzing ------------------------------------------------------------------------------------

@@ -50,8 +50,8 @@ class Prefix:
         result.text = result.stdout.decode(errors="replace").replace("\r", "")
         return result
 
-    def start(self, program, *args):
-        return subprocess.Popen(wine_module.command(program, *args), env=self.env, stdin=subprocess.DEVNULL,
+    def start(self, program, *args, cwd=None):
+        return subprocess.Popen(wine_module.command(program, *args), env=self.env, cwd=cwd, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     @property
@@ -306,7 +306,7 @@ def test_the_start_menu_entry_asks_for_the_dictionary(prefix, clean, setup, disp
     dictionary.write_bytes(WORDS)
     display.no_boxes()
     # As the Start menu starts it: the shortcut's target with its arguments, in its folder.
-    process = prefix.start(link["target"], *link["arguments"].split())
+    process = prefix.start(link["target"], *link["arguments"].split(), cwd=prefix.unix(link["folder"]))
     try:
         dialog = until(lambda: open_dialogs(display), 30, "the Open dialog on the screen")[0]
         display.focus(dialog)
@@ -335,6 +335,33 @@ def earlier_installer(unpacked_zip, folder):
     return make_installer(stage, "0.9.0", "x86_64", folder / "nletter-0.9.0-windows-x86_64-setup.exe")
 
 
+def test_upgrade_keeps_the_word_lists_then_removal_leaves_nothing(prefix, clean, setup, version, unpacked_zip,
+                                                                    tmp_path):
+    before = clean
+    earlier = earlier_installer(unpacked_zip, tmp_path)
+    # Neither folder there yet. (Wine quotes an argument with a blank, and /D= is only
+    # recognised unquoted: hence none.)
+    chosen = tmp_path / "MyPrograms" / "nletter"
+    assert prefix.run(earlier, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
+    assert (chosen / "README.txt").read_bytes() == b"nletter 0.9.0\r\n"
+    assert prefix.registry(UNINSTALL_KEY)[""]["DisplayVersion"] == "0.9.0"
+    (chosen / "3_letter_wordsX19.txt").write_bytes(LIST_OF_3)
+    (chosen / "5_letter_wordsrds.txt").write_bytes(b"\xef\xbb\xbfwords")
+
+    assert prefix.run(setup, "/S").returncode == 0, "the upgrade"
+    assert (chosen / "README.txt").read_bytes() == (unpacked_zip / "README.txt").read_bytes(), \
+        "the upgrade installed where the earlier version is"
+    assert not default_folder(prefix).exists()
+    assert (chosen / "3_letter_wordsX19.txt").read_bytes() == LIST_OF_3, "the lists kept"
+    assert (chosen / "5_letter_wordsrds.txt").read_bytes() == b"\xef\xbb\xbfwords"
+    assert_entries(prefix, chosen, version)
+
+    prefix.uninstall(chosen, "/REMOVEWORDLISTS")
+    assert not (tmp_path / "MyPrograms").exists(), "the folders the installer made, removed"
+    assert new_files(prefix, before) == [], "nothing at all left"
+    assert prefix.registry(OPEN_WITH_KEY) is None
+
+
 # --- By its pages, into a folder of the user's own files --------------------------------------------
 
 def test_install_and_uninstall_by_the_pages(prefix, clean, setup, version, display, tmp_path):
@@ -357,6 +384,7 @@ def test_install_and_uninstall_by_the_pages(prefix, clean, setup, version, displ
         display.act(f"type {prefix.windows(chosen)};key Return")
         until(lambda: prefix.registry(UNINSTALL_KEY) is not None and (chosen / "uninstall.exe").exists(), SECONDS,
               "installed")
+        time.sleep(1)  # for the picture alone: the last page drawn
         display.screenshot("installer-finish")
         # Finish, with "Try it on the sample dictionary" ticked: the program starts on words.txt.
         press_until(display, pages, "Return", lambda: installer.poll() is not None, "the installer ended")
