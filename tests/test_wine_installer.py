@@ -291,6 +291,18 @@ def test_silent_install_send_to_and_uninstall(prefix, clean, setup, version, unp
         folder.parent.rmdir()  # the case's own leftover, so that the next finds C: as it was
 
 
+def test_silent_install_refuses_a_folder_with_others_files(prefix, clean, setup, tmp_path):
+    # A README.txt of the user's where the installer would put its own: nothing is installed.
+    before = clean
+    chosen = tmp_path / "Notes"
+    chosen.mkdir()
+    (chosen / "README.txt").write_bytes(b"the user's own")
+    assert prefix.run(setup, "/S", "/D=" + prefix.windows(chosen)).returncode == 2
+    assert [(p.name, p.read_bytes()) for p in chosen.iterdir()] == [("README.txt", b"the user's own")]
+    assert prefix.registry(UNINSTALL_KEY) is None
+    assert new_files(prefix, before) == []
+
+
 # --- The Start menu's entry: the Open dialog asks for the dictionary ---------------------------------
 
 def open_dialogs(display):

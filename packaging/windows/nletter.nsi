@@ -65,6 +65,7 @@ VIAddVersionKey LegalCopyright "Copyright (c) the nletter developers. MIT licenc
 ; earlier version is, so that its word lists stay beside the program), then an offer to try it.
 !insertmacro MUI_PAGE_COMPONENTS
 !define MUI_PAGE_CUSTOMFUNCTION_PRE skipFolderOnUpgrade
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE refuseOthersFiles
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TEXT "Send a dictionary to $\"${TITLE}$\" (Send To, Open with), or start it \
@@ -198,6 +199,50 @@ Function .onInit
     ${EndIf}
   ${Else}
     StrCpy $earlierFolder ""
+  ${EndIf}
+  ; Without pages (/S, with /D= naming the folder) such a folder ends the install: exit code 2.
+  ${If} ${Silent}
+    Call findOthersFile
+    ${If} $0 != ""
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+; A folder that holds a file of one of the program's names, but not the program (so not an
+; earlier install, nor the zip unpacked), holds someone else's file: installing would overwrite
+; it and uninstalling delete it. Sets $0 to that name, or to "" when there is none.
+Function findOthersFile
+  StrCpy $0 ""
+  ${IfNot} ${FileExists} "$INSTDIR\nletter.exe"
+    ${ForEach} $1 1 5 + 1
+      ${Select} $1
+        ${Case} 1
+          StrCpy $2 "README.txt"
+        ${Case} 2
+          StrCpy $2 "LICENSE.txt"
+        ${Case} 3
+          StrCpy $2 "THIRD-PARTY-NOTICES.txt"
+        ${Case} 4
+          StrCpy $2 "words.txt"
+        ${Case} 5
+          StrCpy $2 "uninstall.exe"
+      ${EndSelect}
+      ${If} ${FileExists} "$INSTDIR\$2"
+        StrCpy $0 $2
+        ${ExitFor}
+      ${EndIf}
+    ${Next}
+  ${EndIf}
+FunctionEnd
+
+Function refuseOthersFiles
+  Call findOthersFile
+  ${If} $0 != ""
+    MessageBox MB_OK|MB_ICONEXCLAMATION "$INSTDIR already holds a file named $0 that is not nletter's: \
+installing there would replace it. Choose a new folder, or one without such files."
+    Abort
   ${EndIf}
 FunctionEnd
 
