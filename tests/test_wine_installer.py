@@ -3,8 +3,9 @@ scripts/package.sh), under Wine in a prefix of the suite's own: CTest's wine-ins
 makes it fresh (`scripts/wine-env.sh fresh`); run by hand, the suite makes it when missing.
 
 Installed silently and by its pages (keys); its shortcuts read back through the shell
-(shell_link.exe), its registry values through reg; the program run as Send To starts it; an
-upgrade over an earlier version's installer; uninstalled silently and by its pages. What is left
+(shell_link.exe), its registry values through reg; the program started as Send To starts it, and
+as the Start menu does (the Open dialog, answered by keys); an upgrade over an earlier version's
+installer; a folder holding someone else's file refused; uninstalled silently and by its pages. What is left
 on drive C: afterwards is compared with what was there before. Whatever a case installed is
 removed after it, even when it failed, so that each case finds the prefix as the last left it."""
 
