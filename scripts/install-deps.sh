@@ -18,7 +18,7 @@ desktop=(
 # text); the Windows installer's compiler, and 7-Zip, which lists an installer's files; the
 # virtual display with its key presses, window properties, screenshots and resources; a window
 # manager; the accessibility bus and its Python client; the icon tools; the launcher's validator
-# and the desktop database's reader (gio).; the sources of the
+# and the desktop database's reader (gio); the sources of the
 # locales that the double-byte cases make for themselves, and unshare for a run without /proc.
 tests=(
   clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
