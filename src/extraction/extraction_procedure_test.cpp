@@ -612,7 +612,9 @@ class GrowingWhileRead : public FaultySystem {
 
 }  // namespace
 
-// A dictionary still being written gives no count: a half line would be counted as a word.
+#ifndef _WIN32
+// A dictionary still being written gives no count: a half line would be counted as a word. (On
+// Windows the open without sharing keeps every writer out while the dictionary is read.)
 TEST_F(WholeRun, ADictionaryThatChangesWhileReadIsRefused) {
   for (const std::string added : {"abc", "defgh\nxyz"}) {
     writeWholeFile(dictionaryPath(), dictionary);
@@ -629,6 +631,7 @@ TEST_F(WholeRun, ADictionaryThatChangesWhileReadIsRefused) {
   }
   writeWholeFile(dictionaryPath(), dictionary);
 }
+#endif
 
 TEST_F(WholeRun, AnEmptyDictionaryHasNoWords) {
   writeWholeFile(dictionaryPath(), "");
