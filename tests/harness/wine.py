@@ -13,10 +13,9 @@ def root():
     return Path(os.environ.get("NLETTER_WINE_ROOT", SOURCES / "build" / "wine"))
 
 
-def environment(extra=None, folder=None):
-    """The environment a Windows program runs in: Wine kept inside its scratch folder (the shared
-    one unless another is named), quiet."""
-    wine = Path(folder) if folder else root()
+def environment(extra=None):
+    """The environment a Windows program runs in: Wine kept inside its scratch folder, quiet."""
+    wine = root()
     env = dict(os.environ, HOME=str(wine / "home"), TMPDIR=str(wine / "tmp"), WINEPREFIX=str(wine / "prefix"),
                WINEARCH="win64", WINEDEBUG="-all", WINELOADER=WINE64,
                WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d")
@@ -24,10 +23,9 @@ def environment(extra=None, folder=None):
     return env
 
 
-def start(folder=None):
+def start():
     """Makes the prefix when it is missing and starts the persistent server (quick when done)."""
-    subprocess.run([str(SOURCES / "scripts" / "wine-env.sh"), "start"],
-                   env=dict(os.environ, NLETTER_WINE_ROOT=str(folder or root())),
+    subprocess.run([str(SOURCES / "scripts" / "wine-env.sh"), "start"], env=dict(os.environ, NLETTER_WINE_ROOT=str(root())),
                    check=True, timeout=600, stdin=subprocess.DEVNULL, capture_output=True)
 
 
