@@ -118,6 +118,14 @@ if(NLETTER_TESTS AND NOT WIN32)
     nletter_suite(gui.scale test_gui_scale.py LABELS gui)
     # The same again on displays a window manager (openbox) manages, as on a desktop.
     nletter_suite(gui.boxes.managed test_gui.py LABELS gui ARGS --window-manager=openbox)
+    # The boxes' suite sweeps address-space limits with the windows shown (each run a whole
+    # dictionary of five million words): over a minute here, so room for a machine three times
+    # slower.
+    foreach(boxes gui.boxes gui.boxes.managed)
+      if(TEST ${prefix}${boxes})
+        set_tests_properties(${prefix}${boxes} PROPERTIES TIMEOUT 300)
+      endif()
+    endforeach()
     nletter_suite(gui.scale.managed test_gui_scale.py LABELS gui ARGS --window-manager=openbox)
     nletter_suite(gui.window_manager test_window_manager.py LABELS gui)
     # Read and answered through the accessibility bus, as by a screen reader.
