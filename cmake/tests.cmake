@@ -32,9 +32,9 @@ if(WIN32 AND CMAKE_CROSSCOMPILING AND CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(wine_exec ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh exec)
 endif()
 
-# A black-box suite: nletter_suite(NAME FILE LABELS... [FIXTURES f...] [LOCKS r...])
+# A black-box suite: nletter_suite(NAME FILE LABELS... [FIXTURES f...] [LOCKS r...] [ENV VAR=VALUE...])
 function(nletter_suite name file)
-  cmake_parse_arguments(SUITE "" "" "LABELS;FIXTURES;LOCKS;ARGS" ${ARGN})
+  cmake_parse_arguments(SUITE "" "" "LABELS;FIXTURES;LOCKS;ARGS;ENV" ${ARGN})
   set(work ${NLETTER_TEST_WORK}/${name})
   file(MAKE_DIRECTORY ${work})
   if(NOT EXISTS ${CMAKE_SOURCE_DIR}/tests/${file})
@@ -45,7 +45,7 @@ function(nletter_suite name file)
       --build-dir=${CMAKE_BINARY_DIR} ${SUITE_ARGS} ${CMAKE_SOURCE_DIR}/tests/${file}
     WORKING_DIRECTORY ${work})
   set(environment PYTHONDONTWRITEBYTECODE=1 NLETTER_ARTIFACTS=${CMAKE_SOURCE_DIR}/build/artifacts
-    NLETTER_DIST_DIR=${CMAKE_SOURCE_DIR}/dist)
+    NLETTER_DIST_DIR=${CMAKE_SOURCE_DIR}/dist ${SUITE_ENV})
   if(running_windows)
     list(APPEND environment NLETTER_WINE_ROOT=${NLETTER_WINE_ROOT})
   endif()
@@ -161,6 +161,21 @@ if(running_windows)
   nletter_suite(wine.scale test_wine_scale.py LABELS wine gui FIXTURES wine LOCKS wine-screen)
   nletter_suite(wine.faults test_faults_wine.py LABELS wine gui FIXTURES wine ${prefix}display
     LOCKS ${prefix}display wine-screen)
+  # The installer (made by the Linux build's package.make) in a prefix of its own, made fresh for
+  # each run: installing changes the prefix.
+  set(installer_root ${CMAKE_SOURCE_DIR}/build/wine-installer)
+  add_test(NAME ${prefix}wine-installer.start COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh fresh)
+  add_test(NAME ${prefix}wine-installer.stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh stop)
+  set_tests_properties(${prefix}wine-installer.start PROPERTIES FIXTURES_SETUP wine-installer LABELS wine
+    TIMEOUT 300 ENVIRONMENT NLETTER_WINE_ROOT=${installer_root})
+  set_tests_properties(${prefix}wine-installer.stop PROPERTIES FIXTURES_CLEANUP wine-installer LABELS wine
+    TIMEOUT 60 ENVIRONMENT NLETTER_WINE_ROOT=${installer_root})
+  # A test each case, each well within the time limit; they take turns on the prefix.
+  foreach(case silent start_menu upgrade by_the_pages)
+    nletter_suite(wine.installer.${case} test_wine_installer.py LABELS wine gui package
+      FIXTURES wine-installer packages ${prefix}display LOCKS ${prefix}display wine-installer
+      ENV NLETTER_WINE_INSTALLER_ROOT=${installer_root} ARGS -k ${case})
+  endforeach()
 endif()
 
 # --- Fuzzing ------------------------------------------------------------------------------------

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Makes the packages a user downloads, in dist/:
 #   nletter-VERSION-linux-x86_64.tar.gz   the program, its icon and launcher, install.sh
-#   nletter-VERSION-windows-x86_64.zip    nletter.exe for 64-bit Windows
-#   nletter-VERSION-windows-x86.zip       nletter.exe for 32-bit Windows
-# each with a short text on its use, the licence and the notices of what the program links in.
+#   nletter-VERSION-windows-x86_64-setup.exe  the installer for 64-bit Windows (per user)
+#   nletter-VERSION-windows-x86_64.zip    nletter.exe for 64-bit Windows, to use where unpacked
+#   nletter-VERSION-windows-x86-setup.exe and nletter-VERSION-windows-x86.zip, for 32-bit Windows
+# each with a short text on its use, the licence and the notices of what the program links in
+# (the installers hold the zips' files; packaging/windows/nletter.nsi says what they do).
 # The programs are release builds without symbols: the presets' builds (linux, win64, win32) when
 # they are configured as releases, as the test command makes them, else builds of their own in
 # build/package/.
@@ -132,10 +134,15 @@ package_windows() {  # package_windows ARCH BUILD_FOLDER PRESET TOOLCHAIN
   # The sample dictionary keeps its line feeds: a CR before each would count as a letter.
   cp examples/words.txt "$stage/words.txt"
   notices windows | crlf >"$stage/THIRD-PARTY-NOTICES.txt"
-  rm -f dist/nletter-*-windows-"$arch".zip  # an older version's
+  rm -f dist/nletter-*-windows-"$arch".zip dist/nletter-*-windows-"$arch"-setup.exe  # an older version's
   (cd "$work/stage" &&
     cmake -E tar cf "$root/dist/$name.zip" --format=zip --mtime="$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S UTC')" "$name")
   echo "dist/$name.zip"
+  # The installer keeps its files' times: the commit's, as in the zip.
+  touch -d "@$epoch" "$stage"/*
+  makensis -V2 -NOCD "-DVERSION=$version" "-DARCH=$arch" "-DSTAGE=$root/$stage" "-DOUTFILE=$root/dist/$name-setup.exe" \
+    packaging/windows/nletter.nsi >"$work/$name-setup.log" 2>&1 || { cat "$work/$name-setup.log" >&2; return 1; }
+  echo "dist/$name-setup.exe"
 }
 
 for target in "${targets[@]}"; do

@@ -3,6 +3,7 @@
 # persistent server, for the Windows build's tests.
 #   scripts/wine-env.sh start             makes the prefix when it is missing, starts the server
 #   scripts/wine-env.sh stop              stops the server
+#   scripts/wine-env.sh fresh             a new prefix in place of the one this script made there
 #   scripts/wine-env.sh exec PROGRAM ...  runs a Windows program (the tests' emulator): no
 #                                         input, line ends as on Linux, the program's exit code
 # Sourced, it gives the same as functions: wine_start, wine_stop, wine_run PROGRAM ARGS...
@@ -54,6 +55,13 @@ wine_start() {
       timeout 60 "$WINESERVER" -w 9>&- || true
       touch "$WINEPREFIX/.nletter-ready-2"
     fi
+    # Wine's own fonts (Debian's fonts-wine): Marlett draws the caption buttons, Tahoma the
+    # boxes' text. This Wine does not load them from its data folder, but it does from the
+    # prefix's Fonts folder.
+    for font in /usr/share/wine/fonts/*.ttf; do
+      [ -e "$font" ] && [ ! -e "$WINEPREFIX/drive_c/windows/Fonts/${font##*/}" ] &&
+        cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+    done
     # A persistent server: a program then starts in a tenth of a second instead of one and a half.
     # It keeps no output of ours open, or whoever reads that output would wait for it.
     "$WINESERVER" -p </dev/null >/dev/null 2>&1 9>&-
@@ -75,6 +83,16 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   case ${1:-} in
     start) wine_start ;;
     stop) wine_stop ;;
+    fresh)
+      # Only a folder this script made is removed (rm does not follow the prefix's links).
+      if [ -e "$WINE_ROOT" ] && [ ! -f "$WINE_ROOT/prefix/.nletter-ready-2" ]; then
+        echo "$WINE_ROOT is no Wine folder of this script's: left alone" >&2
+        exit 1
+      fi
+      wine_stop
+      rm -rf "$WINE_ROOT"
+      wine_start
+      ;;
     exec)
       shift
       [ -f "$WINE_ROOT/prefix/.nletter-ready-2" ] || wine_start >/dev/null 2>&1
@@ -83,7 +101,7 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
       WINE_TIMEOUT=${WINE_TIMEOUT:-300} wine_run "$@" | tr -d '\r'
       ;;
     *)
-      echo "usage: $0 start | stop | exec PROGRAM [ARGUMENTS...]" >&2
+      echo "usage: $0 start | stop | fresh | exec PROGRAM [ARGUMENTS...]" >&2
       exit 2
       ;;
   esac

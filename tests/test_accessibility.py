@@ -142,8 +142,10 @@ def test_a_question_read_and_answered(read, dialog_driver):
     assert box.name == TITLE
     assert [label.name for label in reader.controls(box, "label")] == [QUESTION]
     assert [icon.name for icon in reader.controls(box, "icon")] == ["Question"]
-    yes, no = reader.controls(box, "push button")
-    assert (yes.name, no.name) == ("Yes", "No")
+    # The desktop's order, the affirmative button at the right end; each with its mnemonic.
+    no, yes = reader.controls(box, "push button")
+    assert (no.name, yes.name) == ("No", "Yes")
+    assert [b.queryAction().getKeyBinding(0).split(";")[0] for b in (no, yes)] == ["<Alt>n", "<Alt>y"]
     until(lambda: reader.has(yes, "focused"), 10, "the focus on Yes, the default")
     reader.press(no)
     assert "answer=<7>\n" in reader.output()

@@ -80,14 +80,16 @@ def run_checked(app, dictionary, answers, status, timeout=20, **options):
     return run
 
 
-def editor_got_the_list(app, run):
-    """The list named in the confirmation is in the program's folder, and the editor was
-    started once, on that very file, after it was complete."""
+def list_told(app, run):
+    """The list named in the confirmation is in the program's folder, and the terminal says so
+    last; no editor was started (there is no display to show one)."""
     named = re.search(r'dump to "(.*)" \?', run.out, re.DOTALL)
     assert named, run.out
     output = app.app / named.group(1)
     assert output.is_file()
-    assert app.editor_calls() == f"<{output}> sizes {output.stat().st_size}\n"
+    assert app.editor_calls() is None
+    lines = run.out.rstrip("\n").split("\n")
+    assert lines[-2] == "The word list is in" and lines[-1].startswith(f"{app.app}/"), run.out
     return output
 
 
@@ -211,7 +213,7 @@ def test_a_bad_dictionary(app, hold, case):
     if case.found:
         assert f"{case.found}-letter words found !" in run.out
     if case.status == 0:
-        written = [editor_got_the_list(app, run).name]
+        written = [list_told(app, run).name]
     elif case.unnamable:
         # Refused once the dictionary is read, before any question; the name's line feed shown
         # as an escape, so that a name cannot draw on the terminal.
@@ -296,18 +298,6 @@ def test_an_earlier_list_held_by_another_program(app, hold):
     assert app.editor_calls() is None
 
 
-# --- The editor ----------------------------------------------------------------------------------
-@pytest.mark.parametrize("signal_name", ["SEGV", "KILL"])
-def test_an_editor_that_dies_leaves_the_list_written(app, signal_name):
-    editor = app.bin / "SciTE"
-    editor.unlink()
-    editor.write_text(f"#!/bin/sh\nkill -{signal_name} $$\n")
-    editor.chmod(0o755)
-    app.dictionary.write_bytes(b"LEX\ncat\n")
-    run_checked(app, app.dictionary, "3\ny\n", 0)
-    assert bytes_of(app.output("3_letter_wordsX19.txt")) == bytes.fromhex("efbbbf636174")
-
-
 # --- Many runs in a row --------------------------------------------------------------------------
 def _processes_of(*programs):
     """The processes running one of the programs, or started by its path."""
@@ -335,5 +325,5 @@ def test_200_runs_in_a_row_give_the_same_list(app):
         contents.add(output.read_bytes())
     assert len(contents) == 1, "byte-identical lists"
     assert len(contents.pop()) == 3 + 500 * 5 - 1, "every word, once"
-    assert app.editor_calls().count("\n") == 200, "the editor once a run"
+    assert app.editor_calls() is None, "no editor on a terminal"
     assert _processes_of(app.program, app.bin / "SciTE") == [], "no process left behind"

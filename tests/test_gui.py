@@ -4,12 +4,14 @@ program itself, answered with real key presses, and photographed into the artifa
 
 
 import contextlib
+import os
 import re
 import subprocess
+import time
 
 import pytest
 
-from harness.display import until
+from harness.display import Deadline, until
 from harness.program import LIST_OF_3, bytes_of
 
 # The default length 3 replaced by 3, typed: the input box's answer on the main road.
@@ -121,8 +123,13 @@ def test_every_box_carries_the_programs_icon_and_class(display, driver):
     pytest.param("no", "key n", YES_NO_QUESTION, QUESTION, IDNO, id="question: No"),
     # Escape gives the safe answer: nothing is written.
     pytest.param("escape-no", "key Escape", YES_NO_QUESTION, QUESTION, IDNO, id="question: Escape is No"),
-    pytest.param("tab-no", "key Tab;key Return", YES_NO_QUESTION, QUESTION, IDNO,
+    # The desktop's order, No | Yes: No is left of the default Yes.
+    pytest.param("tab-no", "key shift+Tab;key Return", YES_NO_QUESTION, QUESTION, IDNO,
                  id="question: Enter on a focused No is No"),
+    # The buttons' mnemonics, as in every GTK program.
+    pytest.param("alt-n", "key alt+n", YES_NO_QUESTION, QUESTION, IDNO, id="question: Alt+N is No"),
+    pytest.param("alt-y", "key alt+y", YES_NO_QUESTION, QUESTION, IDYES, id="question: Alt+Y is Yes"),
+    pytest.param("alt-c", "key alt+c", OK_CANCEL_WARNING, "Careful", IDCANCEL, id="warning: Alt+C is Cancel"),
     pytest.param("hint", "key Return", OK_INFORMATION, HINT, IDOK, id="hint: OK"),
     pytest.param("warning", "key Escape", OK_CANCEL_WARNING, "Careful", IDCANCEL,
                  id="warning with OK and Cancel: Escape is Cancel"),
@@ -161,6 +168,45 @@ def test_the_answered_boxes_leave_the_screen_while_the_editor_runs(app, display,
     assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
 
 
+# --- The Open dialog --------------------------------------------------------------------------
+def _open_dialogs(display):
+    return display.xdotool("search", "--onlyvisible", "--name", "^Choose a dictionary$").split()
+
+
+# Started from the menu (the launcher's option, no file), the program asks for the dictionary in
+# GTK's Open dialog: a path typed into its location field (Ctrl+L) and Enter go on with that file
+# as if it had been dropped; Escape ends the run quietly. The last key is given again until the
+# dialog takes it: the dialog reads the typed folder first, and a key given meanwhile is lost.
+@pytest.mark.parametrize("keys, last, written", [
+    pytest.param("key ctrl+l;sleep 0.5;type {path}", "Return", True, id="a typed path and Enter"),
+    pytest.param("", "Escape", False, id="Escape"),
+])
+def test_the_open_dialog(app, display, start, keys, last, written):
+    # A home of its own: the dialog reads its bookmarks from there, and keeps its settings in
+    # memory (there is no settings service here).
+    home = app.scratch / "home"
+    home.mkdir()
+    process = start([app.program, "--choose"], on_display(app, display, HOME=home, XDG_CONFIG_HOME=home / ".config",
+                                                          XDG_DATA_HOME=home / ".local/share",
+                                                          GSETTINGS_BACKEND="memory"))
+    (dialog,) = until(lambda: _open_dialogs(display), 20, "the Open dialog on the screen")
+    display.focus(dialog)
+    time.sleep(0.5)  # a dialog just mapped may not yet take keys
+    display.act(keys.format(path=app.dictionary))
+    display.screenshot("linux-open-dialog")
+    for _ in range(5):
+        display.act(f"key {last}")
+        with contextlib.suppress(Deadline):
+            until(lambda: not _open_dialogs(display), 3, "the Open dialog gone")
+            break
+    if written:
+        assert display.answer(process, TYPE_3, "key Return") == 0
+        assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
+    else:
+        assert process.wait(timeout=20) == 0
+        assert app.outputs() == [] and app.editor_calls() is None
+
+
 # --- Endings with a message -----------------------------------------------------------------------
 def test_a_missing_dictionary_ends_after_an_error_box(app, display, start, artifacts):
     absent = app.scratch / "absent.txt"
@@ -185,12 +231,30 @@ def _no_editor_on_the_path(app, env):
     env["PATH"] = str(nothing)
 
 
+def _stand_in_openers(app, env, codes):
+    """Only stand-ins for the desktop's openers on the PATH (no SciTE), each exiting with its code
+    and logging how it was started to opener.log."""
+    openers = app.scratch / "openers"
+    openers.mkdir()
+    for name, code in codes.items():
+        script = openers / name
+        script.write_text(f'#!/bin/sh\nprintf \'%s\\n\' "${{0##*/}} $*" >>"$OPENER_LOG"\nexit {code}\n')
+        script.chmod(0o755)
+    env.update(PATH=str(openers), OPENER_LOG=str(app.scratch / "opener.log"))
+
+
+def _failing_openers(app, env):
+    _stand_in_openers(app, env, {"xdg-open": 3, "gio": 2})
+
+
 # The default length, Yes, then the box that ends the run: photographed and closed with Enter.
 @pytest.mark.parametrize("shot, prepare, status, written", [
     pytest.param("linux-unwritable-list", _unwritable_earlier_list, 1, b"an earlier list",
                  id="a read-only earlier list is kept as it was"),
     pytest.param("linux-no-editor", _no_editor_on_the_path, 0, LIST_OF_3,
-                 id="without an editor the list is written and the user told"),
+                 id="without an editor or an opener the list is written and the user told"),
+    pytest.param("linux-no-opener", _failing_openers, 0, LIST_OF_3,
+                 id="when the openers fail too, the user is told"),
 ])
 def test_an_ending_with_a_last_box(app, display, start, shot, prepare, status, written):
     env = on_display(app, display)
@@ -246,3 +310,59 @@ def test_the_memory_refusal_shows_its_box(app, display, start):
     assert endings and set(endings.values()) <= {0, 1}, endings
     assert 1 in endings.values(), f"no limit left too little room for the words: {endings}"
     assert app.outputs() == []
+
+
+# --- Where the list opens ---------------------------------------------------------------------
+def _yes_to_both(display, process):
+    input_box = display.box()
+    display.press(input_box, "Return")
+    display.press(display.box(input_box), "Return")
+    return process.wait(timeout=20)
+
+
+# Without SciTE the list opens with the desktop's application for text files: xdg-open, else gio
+# open. The run ends once one of them has handed the list over, with no box of its own.
+@pytest.mark.parametrize("codes, started", [
+    pytest.param({"xdg-open": 0, "gio": 0}, ["xdg-open {list}"], id="xdg-open"),
+    pytest.param({"xdg-open": 4, "gio": 0}, ["xdg-open {list}", "gio open {list}"], id="xdg-open fails: gio open"),
+    pytest.param({"gio": 0}, ["gio open {list}"], id="gio open alone"),
+])
+def test_without_scite_the_desktops_opener_opens_the_list(app, display, start, codes, started):
+    env = on_display(app, display)
+    _stand_in_openers(app, env, codes)
+    assert _yes_to_both(display, start([app.program, app.dictionary], env)) == 0
+    output = app.output("3_letter_wordsX19.txt")
+    assert bytes_of(output) == LIST_OF_3
+    assert (app.scratch / "opener.log").read_text().splitlines() == [line.format(list=output) for line in started]
+    assert display.boxes() == [], "no box after the list was handed over"
+
+
+def test_an_editor_installed_as_scite_answers_to_SciTE(app, display, start):
+    (app.bin / "SciTE").rename(app.bin / "scite")
+    env = on_display(app, display)
+    env["PATH"] = str(app.bin)
+    assert _yes_to_both(display, start([app.program, app.dictionary], env)) == 0
+    assert app.editor_calls() == f"<{app.output('3_letter_wordsX19.txt')}> sizes 10\n"
+
+
+# The editor gets the list's very path, whatever the program's folder holds: its name reaches
+# the editor through a command line written and split by the same rules.
+@pytest.mark.parametrize("folder", [b'app "q"', b'a\\"b', b"lat\xe9 x"],
+                         ids=["quotes and a space", "a backslash before a quote", "a byte that is not UTF-8"])
+def test_the_editor_gets_the_lists_path_whatever_the_folder(app, display, start, folder):
+    program = app.install(os.fsdecode(os.path.join(os.fsencode(app.scratch), folder)))
+    assert _yes_to_both(display, start([program, app.dictionary], on_display(app, display))) == 0
+    output = os.path.join(os.fsencode(program.parent), b"3_letter_wordsX19.txt")
+    assert app.editor_log.read_bytes() == b"<" + output + b"> sizes 10\n"
+
+
+# An editor that dies (it is started only with a display): the list stays written, exit 0.
+@pytest.mark.parametrize("signal_name", ["SEGV", "KILL"])
+def test_an_editor_that_dies_leaves_the_list_written(app, display, start, signal_name):
+    editor = app.bin / "SciTE"
+    editor.unlink()
+    editor.write_text(f"#!/bin/sh\nkill -{signal_name} $$\n")
+    editor.chmod(0o755)
+    assert _yes_to_both(display, start([app.program, app.dictionary], on_display(app, display))) == 0
+    assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
+    assert display.boxes() == [], "a dead editor was started: no message"

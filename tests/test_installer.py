@@ -177,7 +177,7 @@ def test_a_relative_data_folder_is_ignored(user):
     assert not list(user.root.glob("**/relative")), "nothing under a relative folder"
     assert (user.app / "nletter").exists()
     assert (user.bin / "nletter").resolve() == (user.app / "nletter").resolve()
-    assert f'Exec="{user.app}/nletter" %f' in user.launcher.read_text()
+    assert f'Exec="{user.app}/nletter" --choose %f' in user.launcher.read_text()
 
 
 OLDER_LAUNCHER = """[Desktop Entry]
@@ -200,7 +200,7 @@ def test_the_launcher_of_an_older_install_is_replaced_and_removed(user):
     assert code == 0, said
     for launcher in (user.launcher, user.desktop_launcher):
         text = launcher.read_text()
-        assert "MimeType" not in text and "Icon=nletter\n" in text, launcher
+        assert "Icon=accessories-dictionary" not in text and "Icon=nletter\n" in text, launcher
     code, said = user.installed("--uninstall")
     assert code == 0, said
     assert not user.launcher.exists() and not user.desktop_launcher.exists()
@@ -248,7 +248,7 @@ def test_an_exported_cdpath_changes_nothing(user):
     code, said = user.run(user.unpacked.relative_to(user.root) / "install.sh", CDPATH=str(user.root))
     assert code == 0, said
     assert (user.app / "nletter").exists()
-    assert f'Exec="{user.app}/nletter" %f' in user.launcher.read_text()
+    assert f'Exec="{user.app}/nletter" --choose %f' in user.launcher.read_text()
 
 
 def test_without_gtk_the_user_is_told_how_to_get_it(user):
@@ -305,7 +305,7 @@ def test_through_a_link_the_installed_copy_acts_on_its_install(user, link):
     code, said = user.run(setup)
     assert code == 0, said
     assert user.launcher.is_file(), "the repair puts back the install's launcher"
-    assert f'Exec="{user.app}/nletter" %f' in user.launcher.read_text()
+    assert f'Exec="{user.app}/nletter" --choose %f' in user.launcher.read_text()
     code, said = user.run(setup, "--uninstall")
     assert code == 0, said
     assert "nletter is removed." in said
@@ -381,7 +381,7 @@ def test_a_colon_in_the_home_path_is_told(build, tmp_path):
     code, said = user.install()
     assert code == 0, said
     assert f"{user.bin} cannot be on your PATH, as a colon in its path would split it" in said
-    assert f'Exec="{user.app}/nletter" %f' in user.launcher.read_text()
+    assert f'Exec="{user.app}/nletter" --choose %f' in user.launcher.read_text()
 
 
 def earlier_install(user):
@@ -549,3 +549,30 @@ def test_a_file_the_user_changed_in_the_install_is_theirs(user):
     assert (user.app / "words.txt").read_text() == "header\nmy own words\n"
     assert (user.app / "my_letter_words_notes.txt").read_text() == "notes of the user's"
     assert not (user.app / "5_letter_wordsabc.txt").exists()
+
+
+def _text_openers(user, desktop):
+    """The programs registered for text files, as a file manager's "Open With" lists them."""
+    listed = subprocess.run(["gio", "mime", "text/plain"], capture_output=True, text=True, timeout=HANG_GUARD,
+                            env={"HOME": str(user.home), "PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8", **desktop})
+    registered = listed.stdout.split("Registered applications:")[-1].split("Recommended applications:")[0]
+    return registered.split()
+
+
+def test_open_with_lists_the_launcher_after_install_and_not_after_uninstall(user):
+    if shutil.which("gio") is None or shutil.which("update-desktop-database") is None:
+        pytest.skip("gio and update-desktop-database are not installed")
+    # A desktop of the user's launchers alone, where no application is chosen for text files.
+    empty = user.root / "no system launchers"
+    empty.mkdir()
+    desktop = {"XDG_DATA_DIRS": str(empty), "XDG_CONFIG_DIRS": str(empty)}
+    assert "nletter.desktop" not in _text_openers(user, desktop)
+    code, said = user.install(**desktop)
+    assert code == 0, said
+    assert "nletter.desktop" in _text_openers(user, desktop)
+    # The desktop would take the launcher for text files: the user is told how to choose another.
+    assert "so they would open in N letter words" in said
+    code, said = user.installed("--uninstall", **desktop)
+    assert code == 0, said
+    assert "nletter.desktop" not in _text_openers(user, desktop)
+    assert user.left() == ["Desktop"], "the desktop database made for the launcher goes with it"

@@ -2,7 +2,8 @@
 own folder, whose names hold quotes, backslashes before quotes or at the end, blanks, tabs or
 bytes that are not UTF-8. Each must name the same file from start to end: the dictionary read
 is the one named (and no stray file appears beside it), the list is written into the program's
-folder, and the stand-in editor gets that very path.
+folder, and the terminal says so (no editor is started without a display; the windows' tests
+give the editor such names).
 
 Names are bytes from start to end (os.fsencode): a name that is not UTF-8 must reach the
 program, and come back from it, unaltered."""
@@ -48,8 +49,8 @@ def run_case(app, program, dictionary):
     output = os.path.join(os.path.dirname(program), named.group(1))
     with open(output, "rb") as file:
         assert file.read() == LIST_OF_3, "the list in the program's folder"
-    with open(app.editor_log, "rb") as log:
-        assert log.read() == b"<" + output + b"> sizes 10\n", "the editor got the list's path"
+    assert not os.path.exists(app.editor_log), "no editor without a display"
+    assert out.rstrip(b"\n").split(b"\n")[-2] == b"The word list is in", shown
 
 
 @pytest.mark.parametrize("name", [

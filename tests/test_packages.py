@@ -4,6 +4,7 @@ scratch folder; the Windows zips' programs read back for their resources, versio
 
 The packages are looked for in NLETTER_DIST_DIR, or else in dist/ of the sources."""
 
+import hashlib
 import os
 import re
 import struct
@@ -14,6 +15,7 @@ from pathlib import Path
 
 import pytest
 
+from harness.installer import make_installer
 from harness.program import LIST_OF_3
 
 SOURCES = Path(__file__).resolve().parents[1]
@@ -197,11 +199,11 @@ def test_the_launcher_is_valid(installed, where):
 def test_the_launcher_entries(installed):
     user, _ = installed
     lines = (user.data / "applications" / "nletter.desktop").read_text().splitlines()
-    assert f'Exec="{user.app}/nletter" %f' in lines, "starts the installed program on the dropped file"
+    # The installed program on the file dropped or opened with it; from the menu, the Open dialog.
+    assert f'Exec="{user.app}/nletter" --choose %f' in lines
     assert "StartupWMClass=nletter" in lines, "matches the windows' class"
     assert "Icon=nletter" in lines, "the icon of the theme"
-    # A launcher that names file types can become their default opener.
-    assert not [line for line in lines if line.startswith("MimeType=")]
+    assert "MimeType=text/plain;" in lines, "offered under Open With for text files"
 
 
 # --- Linux: update, uninstall -------------------------------------------------------------------------
@@ -269,3 +271,47 @@ def test_the_windows_program(windows_zip, archive):
     assert texts[texts.index("FileVersion") + 1] == archive[1], "the file version is the package's"
     assert b'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' in exe.read_bytes(), \
         "the manifest asks for the current controls"
+
+
+# --- Windows: the installers --------------------------------------------------------------------------
+# The 64-bit one is installed and used under Wine (test_wine_installer.py); the 32-bit one cannot run
+# here, so both are read back: the installer's own code and the program inside are of the package's
+# architecture, the files are the zip's byte for byte, and the same files give the same installer.
+FORMATS = {"x86_64": "pei-x86-64", "x86": "pei-i386"}
+
+
+def epoch():
+    """The time package.sh gives the installers' files: the last commit's."""
+    if os.environ.get("SOURCE_DATE_EPOCH"):
+        return int(os.environ["SOURCE_DATE_EPOCH"])
+    return int(subprocess.run(["git", "-C", SOURCES, "log", "-1", "--format=%ct"], capture_output=True, text=True,
+                              check=True, timeout=60).stdout)
+
+
+def test_the_windows_installer_holds_the_zips_files(windows_zip, tmp_path):
+    folder, arch = windows_zip
+    setup = one_package(f"nletter-*-windows-{arch}-setup.exe")
+    assert f"file format {FORMATS[arch]}" in objdump("-f", setup), "the installer's own code"
+    listing = subprocess.run(["7z", "l", "-slt", setup], capture_output=True, text=True, check=True, timeout=60).stdout
+    # The archive's own entry comes first, then one after "----------" for each file.
+    entries = listing.split("\n----------\n", 1)[1]
+    paths = sorted(line.removeprefix("Path = ") for line in entries.splitlines() if line.startswith("Path = "))
+    files = sorted(p.name for p in folder.iterdir())
+    assert [p for p in paths if not p.startswith("$PLUGINSDIR/")] == sorted(files + ["uninstall.exe"])
+    subprocess.run(["7z", "x", f"-o{tmp_path}", setup, *files], capture_output=True, check=True, timeout=60)
+    for name in files:
+        assert (tmp_path / name).read_bytes() == (folder / name).read_bytes(), name
+    assert f"file format {FORMATS[arch]}" in objdump("-f", tmp_path / "nletter.exe"), "the program inside"
+
+
+def test_the_windows_installer_is_made_again_byte_for_byte(windows_zip, tmp_path):
+    folder, arch = windows_zip
+    setup = one_package(f"nletter-*-windows-{arch}-setup.exe")
+    version = setup.name.removeprefix("nletter-").removesuffix(f"-windows-{arch}-setup.exe")
+    # The zip's files, unpacked elsewhere (another path, another day) with the commit's time.
+    for file in folder.iterdir():
+        os.utime(file, (epoch(), epoch()))
+    again = make_installer(folder, version, arch, tmp_path / setup.name)
+    # Compared by digest: a difference of bytes this long would take pytest minutes to show.
+    assert hashlib.sha256(again.read_bytes()).hexdigest() == hashlib.sha256(setup.read_bytes()).hexdigest(), \
+        "other bytes than the package's (was it made at the last commit?)"

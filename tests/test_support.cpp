@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/float_state.h"
+#include "base/utf8_strings.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -96,6 +97,8 @@ const auto* const environment = testing::AddGlobalTestEnvironment(new ProgramFlo
 const auto* const workingFolder = testing::AddGlobalTestEnvironment(new ScratchWorkingFolder);
 
 }  // namespace
+
+std::string str8(std::u16string_view units) { return utf8::fromUtf16(units); }
 
 WideText widePath(const std::filesystem::path& path) {
   const std::u16string units = path.u16string();

@@ -12,6 +12,8 @@ inline ByteText B(std::string_view bytes) { return byteText(bytes); }
 inline WideText W(std::u16string_view units) { return wideText(units); }
 inline std::string str(const ByteText& text) { return std::string(asChars(text)); }
 inline std::u16string str(const WideText& text) { return std::u16string(text.view()); }
+// UTF-16 units as UTF-8, for a failed check's message.
+std::string str8(std::u16string_view units);
 
 // A path in this system's spelling, as a WideText.
 WideText widePath(const std::filesystem::path& path);

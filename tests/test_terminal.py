@@ -23,23 +23,90 @@ def test_without_a_dictionary_only_the_hint(app):
     assert app.editor_calls() is None
 
 
-def test_the_main_road_writes_the_list_and_waits_for_the_editor(app):
-    # The editor takes a while and exits with 3: the program waits for it and ignores its code.
-    run = app.run(app.dictionary, answers="3\ny\n", NLETTER_EDITOR_SLEEP_MS=300)
+# --- What the run is on -----------------------------------------------------------------------
+@pytest.mark.parametrize("option", ["--help", "-h"])
+def test_help_tells_the_use_and_where_the_lists_go(app, option):
+    quiet = subprocess.run([app.program, option], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, env=app.env(), timeout=20)
+    assert quiet.returncode == 0
+    out = quiet.stdout.decode()
+    assert out.startswith("nletter lists the words of one length"), out
+    assert "nletter --choose [DICTIONARY]" in out
+    assert out.endswith(f"\n{app.app}/\n"), "where the lists go, last"
+    assert quiet.stderr == b""
+    assert app.outputs() == [] and app.editor_calls() is None
+
+
+def test_version(app):
+    run = app.run("--version")
+    assert run.status == 0
+    assert run.out == "nletter 1.0.0\n"
+
+
+@pytest.mark.parametrize("name", ["--help", "--version", "--choose", "-h"])
+def test_a_dictionary_named_like_an_option_is_read_when_named_as_a_path(app, name):
+    (app.words / name).write_bytes(WORDS)
+    run = app.run(f"./{name}", answers="3\ny\n", cwd=app.words)
+    assert run.status == 0, run.out
+    assert "2 3-letter words found !" in run.out
+    (written,) = app.outputs()
+    assert bytes_of(app.output(written)) == LIST_OF_3
+
+
+def test_choose_followed_by_a_file_runs_on_it_as_if_dropped(app):
+    run = app.run("--choose", app.dictionary, answers="3\ny\n")
+    output = app.output("3_letter_wordsX19.txt")
+    assert run.status == 0
+    assert "Choose a dictionary" not in run.out
+    assert bytes_of(output) == LIST_OF_3
+    assert run.out.endswith(f"The word list is in\n{output}\n"), run.out
+
+
+# Without a display, the Open dialog is a question on the terminal: the typed path is the
+# dictionary; an empty line or the end of input ends the run quietly.
+@pytest.mark.parametrize("typed, written", [
+    ("{dictionary}\n3\ny\n", True),
+    ("\n3\ny\n", False),
+    ("", False),
+], ids=["a path typed", "an empty line", "the end of input"])
+def test_choose_alone_asks_for_the_file(app, typed, written):
+    run = app.run("--choose", answers=typed.format(dictionary=app.dictionary))
+    assert run.status == 0, run.out
+    assert run.out.startswith("Choose a dictionary\nThe file's path (an empty line cancels): "), run.out
+    if written:
+        assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
+    else:
+        assert "List words" not in run.out
+        assert app.outputs() == [] and app.editor_calls() is None
+
+
+def test_the_main_road_writes_the_list_and_tells_where(app):
+    run = app.run(app.dictionary, answers="3\ny\n")
     output = app.output("3_letter_wordsX19.txt")
     assert run.status == 0
     assert "2 3-letter words found !" in run.out
     assert 'Shuffle their index and dump to "3_letter_wordsX19.txt" ?' in run.out
     assert bytes_of(output) == LIST_OF_3
-    assert app.editor_calls() == f"<{output}> sizes 10\n"
     assert app.dictionary.read_bytes() == WORDS
-    # Without a display the editor shows nothing: the terminal says where the list is, last.
+    # Without a display an editor would show nothing: none is started, whether SciTE or the
+    # desktop's opener, and the terminal says where the list is, last.
+    assert app.editor_calls() is None
     assert run.out.endswith(f"The word list is in\n{output}\n"), run.out
 
     # A second run replaces an earlier, longer file with the same bytes.
     output.write_bytes(b"an older, longer output that must go")
     app.run(app.dictionary, answers="3\ny\n")
     assert bytes_of(output) == LIST_OF_3
+
+
+def test_without_a_display_no_program_with_windows_is_started(app):
+    # An opener that would be found: it is not started either.
+    for opener in ("xdg-open", "gio"):
+        (app.bin / opener).symlink_to(app.bin / "SciTE")
+    run = app.run(app.dictionary, answers="3\ny\n", path_rest="/nonexistent")
+    assert run.status == 0
+    assert app.editor_calls() is None
+    assert "could not be started" not in run.out
 
 
 def test_a_display_that_does_not_open_leaves_the_questions_to_the_terminal(app):
@@ -104,7 +171,7 @@ def test_lists_of_other_shapes(app, dictionary, answer, count, name, written):
     assert f"{count}-letter words found !" in run.out
     assert f'"{name}"' in run.out
     assert bytes_of(app.output(name)) == bytes.fromhex(written)
-    assert app.editor_calls(), "the editor opens even an empty list"
+    assert run.out.endswith(f"The word list is in\n{app.output(name)}\n"), "told even for an empty list"
 
 
 # A dictionary that cannot be read: a message with its full path, exit 1, nothing created,
@@ -230,19 +297,3 @@ def test_a_fifo_in_the_lists_place_does_not_hang(app):
     assert app.output("3_letter_wordsX19.txt").is_fifo()
 
 
-# The rest of the PATH is left out: an editor installed on the machine would be found.
-def test_without_an_editor_the_list_is_written_and_the_user_told(app):
-    (app.bin / "SciTE").unlink()
-    run = app.run(app.dictionary, answers="3\ny\n", path_rest="/nonexistent")
-    output = app.output("3_letter_wordsX19.txt")
-    assert bytes_of(output) == LIST_OF_3
-    assert message("The word list is in", output,
-                   "SciTE could not be started. Install SciTE (Debian and Ubuntu: the scite package).") in run.out
-    assert run.out.count("The word list is in") == 1, "told once"
-    assert run.status == 0
-
-
-def test_an_editor_installed_as_scite_answers_to_SciTE(app):
-    (app.bin / "SciTE").rename(app.bin / "scite")
-    app.run(app.dictionary, answers="3\ny\n", path_rest="/nonexistent")
-    assert app.editor_calls()

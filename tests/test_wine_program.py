@@ -2,7 +2,9 @@
 with real key presses; the stand-in SciTE.exe beside the program records how it was started.
 What a message box says is read from the screen by window_text.exe."""
 
+import contextlib
 import os
+import shutil
 import subprocess
 
 import pytest
@@ -108,6 +110,53 @@ def test_without_a_dictionary_only_the_hint(wine, display, window_text, app):
     assert app.editor_calls() is None
 
 
+def test_version_in_a_box(wine, display, window_text, app):
+    # A Windows program has no console: the version comes in a box.
+    with started(wine, display, app, "--version") as process:
+        box = display.box()
+        text = box_text(wine, display, window_text)
+        display.press(box, "Return")
+        status = process.wait(timeout=SECONDS)
+    assert status == 0
+    assert "nletter 1.0.0" in text
+    assert app.outputs() == []
+
+
+def _open_dialogs(display):
+    return display.xdotool("search", "--onlyvisible", "--name", "^Choose a dictionary$").split()
+
+
+# The launcher's option alone shows the common Open dialog: a path typed into its name field and
+# Enter go on with that file as if it had been dropped; Escape ends the run quietly.
+@pytest.mark.parametrize("typed, written", [
+    pytest.param(True, True, id="a typed path and Enter"),
+    pytest.param(False, False, id="Escape"),
+])
+def test_the_open_dialog(wine, display, app, typed, written):
+    with started(wine, display, app, "--choose") as process:
+        (dialog,) = until(lambda: _open_dialogs(display), 30, "the Open dialog on the screen")
+        display.focus(dialog)
+        display.screenshot("wine-open-dialog")
+        if typed:
+            display.act(f"type {wine.windows_path(app.dictionary)}")
+        for _ in range(5):
+            display.focus(dialog)
+            display.act("key Return" if typed else "key Escape")
+            try:
+                until(lambda: not _open_dialogs(display), 3, "the Open dialog gone")
+                break
+            except AssertionError:
+                continue
+        if written:
+            assert display.answer(process, TYPE_THREE, "key Return", seconds=SECONDS) == 0
+        else:
+            assert process.wait(timeout=SECONDS) == 0
+    if written:
+        assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
+    else:
+        assert app.outputs() == [] and app.editor_calls() is None
+
+
 # A dictionary that is no dictionary: the run goes on to its end with a list of its own, and the
 # dictionary stays as it was.
 @pytest.mark.parametrize("contents, written", [
@@ -176,3 +225,45 @@ def test_the_tag_never_reaches_into_the_folder(wine, display, app, separator):
     assert status == 0
     assert app.outputs() == ["3_letter_wordsab.txt"]
 
+
+
+# --- Without SciTE: the application Windows opens text files with --------------------------------
+
+def _reg(wine, *args):
+    subprocess.run(wine.command("reg", *args), env=wine.environment(), stdin=subprocess.DEVNULL,
+                   capture_output=True, timeout=SECONDS, check=True)
+
+
+@contextlib.contextmanager
+def text_files_open_with(wine, program):
+    """The application for .txt files is PROGRAM (a Windows path) for the case. Wine reads the
+    classes of the machine alone, where a fresh prefix has none for .txt: the case's keys are
+    removed after it."""
+    classes = r"HKCR"
+    if subprocess.run(wine.command("reg", "query", rf"{classes}\.txt"), env=wine.environment(), stdin=subprocess.DEVNULL,
+                      capture_output=True, timeout=SECONDS).returncode == 0:
+        pytest.skip("this prefix has an application for .txt files of its own")
+    _reg(wine, "add", rf"{classes}\.txt", "/ve", "/d", "nletter.test.text", "/f")
+    try:
+        _reg(wine, "add", rf"{classes}\nletter.test.text\shell\open\command", "/ve", "/d", f'"{program}" "%1"', "/f")
+        yield
+    finally:
+        _reg(wine, "delete", rf"{classes}\.txt", "/f")
+        subprocess.run(wine.command("reg", "delete", rf"{classes}\nletter.test.text", "/f"), env=wine.environment(),
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=SECONDS)
+
+
+def test_without_scite_the_list_opens_with_the_application_for_text_files(wine, display, app):
+    # The stand-in editor, registered for .txt files and not named SciTE.exe anywhere.
+    opener = app.scratch / "opener" / "textopener.exe"
+    opener.parent.mkdir()
+    shutil.move(app.app / "SciTE.exe", opener)
+    with text_files_open_with(wine, wine.windows_path(opener)):
+        with started(wine, display, app, wine.windows_path(app.dictionary)) as process:
+            input_box = display.box()
+            display.press(input_box, "Return")
+            display.press(display.box(other_than=input_box), "Return")
+            assert process.wait(timeout=SECONDS) == 0
+        output = app.output("3_letter_wordsX19.txt")
+        assert until(app.editor_calls, 20, "the list opened") == f"<{wine.windows_path(output)}> sizes 10\n"
+    assert display.boxes() == [], "no box after the list was handed over"

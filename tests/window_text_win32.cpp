@@ -7,15 +7,9 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+#include "utf8_win32.h"
 
-std::string utf8Of(const wchar_t* text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 1, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes.data(), size, nullptr, nullptr);
-  bytes.resize(bytes.size() - 1);
-  return bytes;
-}
+namespace {
 
 BOOL CALLBACK printControl(HWND control, LPARAM) {
   wchar_t text[4096] = {};

@@ -342,11 +342,13 @@ make_entry() {  # make_entry KIND PATH
   esac
 }
 
-# Drops stale entries from the caches some desktops keep of launchers and icons, where the
-# user already has such caches (an older launcher of this program did name file types).
+# Refreshes the caches desktops keep of launchers and icons. The launcher names the file types it
+# opens: file managers offer it under "Open With" once the desktop database lists it, and no
+# longer once it is gone. A database of no launchers at all is the one made here, and goes.
 refresh_caches() {
-  if [ -f "$applications/mimeinfo.cache" ] && command -v update-desktop-database >/dev/null 2>&1; then
+  if [ -d "$applications" ] && command -v update-desktop-database >/dev/null 2>&1; then
     update-desktop-database -q "$applications" 2>/dev/null || true
+    [ -n "$(find "$applications" -maxdepth 1 -name '*.desktop' | head -n 1)" ] || rm -f "$applications/mimeinfo.cache"
   fi
   if [ -f "$icons/icon-theme.cache" ] && command -v gtk-update-icon-cache >/dev/null 2>&1; then
     gtk-update-icon-cache -q -t -f "$icons" 2>/dev/null || true
@@ -439,7 +441,8 @@ END
   refresh_caches
 
   say "nletter is installed in $app; its word lists are written there."
-  say "Drop a dictionary on its launcher (N letter words), or type: nletter DICTIONARY"
+  say "Open a dictionary with N letter words from your file manager, drop one on its launcher, start"
+  say "it from the applications menu and choose one, or type: nletter DICTIONARY"
   case ":$PATH:" in
     *":$bin:"*) ;;
     *)
@@ -451,8 +454,15 @@ END
       ;;
   esac
   if ! command -v SciTE >/dev/null 2>&1 && ! command -v scite >/dev/null 2>&1; then
-    say "Note: the word lists open in the SciTE editor, which is not installed:"
+    say "Note: the word lists open in the SciTE editor, which is not installed (until it is, they open in"
+    say "your desktop's application for text files):"
     say "  sudo apt install scite     (Debian, Ubuntu; other systems have a scite package too)"
+  fi
+  # Where no application is the default for text files, the desktop takes the first that opens
+  # them, which can now be this one: the user is told how to choose another.
+  if command -v gio >/dev/null 2>&1 && gio mime text/plain 2>/dev/null | head -n 1 | grep -q 'nletter\.desktop'; then
+    say "Note: no application is chosen to open text files here, so they would open in N letter words."
+    say "  Choose one in your file manager (Open With, then set as default), or: xdg-mime default EDITOR.desktop text/plain"
   fi
   say "Try it on the sample dictionary: nletter \"$app/words.txt\""
   # Without GTK 3 the program still runs, with its questions on the terminal.

@@ -1,24 +1,37 @@
 #include "dialogs/dialog_description.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
-struct ItemSpec {
-  std::uint16_t atom, id;
-  std::int16_t x, y, width, height;
-  std::uint32_t style;
-};
-
-// Edit field along the bottom, OK above Cancel on the right, the prompt at the upper left;
-// this order is also the tab order.
+// The styles each kind of control has in a template.
 constexpr std::uint32_t kControl = kWsChild | kWsVisible;
-constexpr ItemSpec kItems[4] = {
-    {kEditAtom, kEditId, 4, 82, 140, 12, kControl | kWsBorder | kWsTabStop | kEsAutoHScroll},
-    {kButtonAtom, kOkId, 104, 5, 40, 10, kControl | kWsTabStop | kBsDefPushButton},
-    {kButtonAtom, kCancelId, 104, 19, 40, 10, kControl | kWsTabStop | kBsPushButton},
-    {kStaticAtom, kPromptId, 5, 5, 95, 72, kControl | kSsLeft},
-};
+
+std::uint32_t itemStyle(const BoxItem& item) {
+  switch (item.kind) {
+    case BoxItemKind::field: return kControl | kWsBorder | kWsTabStop | kEsAutoHScroll;
+    case BoxItemKind::button: return kControl | kWsTabStop | (item.isDefault ? kBsDefPushButton : kBsPushButton);
+    case BoxItemKind::label: break;
+  }
+  return kControl | kSsLeft;
+}
+
+std::uint16_t itemAtom(BoxItemKind kind) {
+  switch (kind) {
+    case BoxItemKind::field: return kEditAtom;
+    case BoxItemKind::button: return kButtonAtom;
+    case BoxItemKind::label: break;
+  }
+  return kStaticAtom;
+}
+
+// Up to `limit` units of a text, stopping at a zero unit.
+std::u16string cut(std::u16string_view text, std::size_t limit) {
+  std::size_t n = 0;
+  while (n < text.size() && n < limit && text[n] != 0) ++n;
+  return std::u16string(text.substr(0, n));
+}
 
 constexpr std::uint32_t kDialogStyle = kWsPopup | kWsCaption | kWsSysMenu | kDsModalFrame | kDsCenter;
 
@@ -36,17 +49,13 @@ class Writer {
     u16(static_cast<std::uint16_t>(v));
     u16(static_cast<std::uint16_t>(v >> 16));
   }
-  // Up to `limit` units, stopping at a zero unit, then the terminating zero. Returns the
-  // number of units written before the terminator.
-  std::size_t text(const WideText& t, std::size_t limit) {
-    std::size_t n = 0;
-    while (n < t.size() && n < limit && t[n] != 0) u16(t[n++]);
+  // The text, then the terminating zero.
+  void text(std::u16string_view t) {
+    for (const char16_t unit : t) u16(unit);
     u16(0);
-    return n;
   }
   void align4() { at_ = (at_ + 3) & ~std::size_t{3}; }
   std::size_t at() const { return at_; }
-  void rewind(std::size_t to) { at_ = to; }
 
  private:
   std::uint8_t* block_;
@@ -92,26 +101,35 @@ class Reader {
 
 }  // namespace
 
-std::size_t describeInputBox(std::uint8_t* block, const WideText& prompt, const WideText& title,
-                             const WideText& defaultAnswer) {
+BoxDescription inputBoxDescription(const WideText& prompt, const WideText& title, const WideText& defaultAnswer) {
+  BoxDescription box{150, 100, cut(title.view(), kLongestTitle), {}};
+  if (box.title.empty()) box.title = kDefaultCaption;
+  // Edit field along the bottom, OK above Cancel on the right, the prompt at the upper left;
+  // this order is also the tab order.
+  box.items = {
+      {BoxItemKind::field, kEditId, 4, 82, 140, 12, cut(defaultAnswer.view(), kLongestItemText), false},
+      {BoxItemKind::button, kOkId, 104, 5, 40, 10, u"OK", true},
+      {BoxItemKind::button, kCancelId, 104, 19, 40, 10, u"Cancel", false},
+      {BoxItemKind::label, kPromptId, 5, 5, 95, 72, cut(prompt.view(), kLongestItemText), false},
+  };
+  return box;
+}
+
+std::size_t writeDialogTemplate(std::uint8_t* block, const BoxDescription& box) {
   Writer w(block);
   w.u32(kDialogStyle);
-  w.u32(0);   // extended style
-  w.u16(4);   // controls
+  w.u32(0);  // extended style
+  w.u16(static_cast<std::uint16_t>(box.items.size()));
   w.u16(65);  // x, y: ignored because the dialog is centred
   w.u16(65);
-  w.u16(150);
-  w.u16(100);
+  w.u16(static_cast<std::uint16_t>(box.width));
+  w.u16(static_cast<std::uint16_t>(box.height));
   w.u16(0);  // no menu
   w.u16(0);  // the predefined dialog class
-  const std::size_t titleAt = w.at();
-  if (w.text(title, kLongestTitle) == 0) {
-    w.rewind(titleAt);
-    w.text(WideText(kDefaultCaption, std::char_traits<char16_t>::length(kDefaultCaption)), kLongestTitle);
-  }
+  w.text(box.title);
   w.align4();
-  for (const ItemSpec& item : kItems) {
-    w.u32(item.style);
+  for (const BoxItem& item : box.items) {
+    w.u32(itemStyle(item));
     w.u32(0);
     w.u16(static_cast<std::uint16_t>(item.x));
     w.u16(static_cast<std::uint16_t>(item.y));
@@ -119,19 +137,24 @@ std::size_t describeInputBox(std::uint8_t* block, const WideText& prompt, const 
     w.u16(static_cast<std::uint16_t>(item.height));
     w.u16(item.id);
     w.u16(kAtomFollows);
-    w.u16(item.atom);
-    if (item.id == kEditId) {
-      w.text(defaultAnswer, kLongestItemText);
-    } else if (item.id == kPromptId) {
-      w.text(prompt, kLongestItemText);
-    } else {
-      w.text(WideText(item.id == kOkId ? std::u16string_view(u"OK") : std::u16string_view(u"Cancel")),
-             kLongestItemText);
-    }
+    w.u16(itemAtom(item.kind));
+    w.text(item.text);
     w.u16(0);  // no creation data
     w.align4();
   }
   return w.at();
+}
+
+std::size_t describeInputBox(std::uint8_t* block, const WideText& prompt, const WideText& title,
+                             const WideText& defaultAnswer) try {
+  return writeDialogTemplate(block, inputBoxDescription(prompt, title, defaultAnswer));
+} catch (const std::bad_alloc&) {
+  return 0;
+}
+
+WideText cutAnswer(WideText answer) {
+  answer.shorten(kLongestAnswer);
+  return answer;
 }
 
 bool readDialogDescription(const std::uint8_t* block, std::size_t size, DialogLayout& layout) {

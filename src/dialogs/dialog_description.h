@@ -1,6 +1,6 @@
-// The input box as a dialog description in the Windows dialog-template format (a DLGTEMPLATE
-// followed by DLGITEMTEMPLATE entries). Windows is handed these bytes; the other renderers
-// read their layout back from the same bytes, so every renderer shows the same dialog.
+// The input box's description, a value that every renderer takes: Windows as dialog-template
+// bytes (a DLGTEMPLATE followed by DLGITEMTEMPLATE entries) written from it, the GTK module by
+// laying out its window from it, so that every renderer shows the same dialog.
 #pragma once
 
 #include <cstddef>
@@ -44,13 +44,45 @@ inline constexpr std::uint32_t kSsLeft = 0x0;
 inline constexpr std::size_t kLongestTitle = 60;
 inline constexpr std::size_t kLongestItemText = 256;
 
-// Writes the description of an input box into a zero-filled block of kDescriptionBlockSize
-// bytes and returns the number of bytes used. The title is cut at kLongestTitle units, the
-// default answer and the prompt at kLongestItemText, each at its first zero unit if it has one.
+// What a control of a box is.
+enum class BoxItemKind : std::uint8_t { field, button, label };
+
+// One control: its kind, identifier, position and size in dialog units, text, and whether it is
+// the default button (Enter presses it).
+struct BoxItem {
+  BoxItemKind kind;
+  std::uint16_t id;
+  std::int16_t x, y, width, height;
+  std::u16string text;
+  bool isDefault;
+};
+
+// A box: its size in dialog units, its title, and its controls in tab order.
+struct BoxDescription {
+  std::int16_t width, height;
+  std::u16string title;
+  std::vector<BoxItem> items;
+};
+
+// The input box. The title is cut at kLongestTitle units (an empty one is the default caption),
+// the default answer and the prompt at kLongestItemText, each at its first zero unit if it has
+// one. Throws std::bad_alloc without memory.
+BoxDescription inputBoxDescription(const WideText& prompt, const WideText& title, const WideText& defaultAnswer);
+
+// Writes a description as a dialog template into a zero-filled block of kDescriptionBlockSize
+// bytes and returns the number of bytes used.
+std::size_t writeDialogTemplate(std::uint8_t* block, const BoxDescription& box);
+
+// The input box's template: writeDialogTemplate of inputBoxDescription; 0 without memory.
 std::size_t describeInputBox(std::uint8_t* block, const WideText& prompt, const WideText& title,
                              const WideText& defaultAnswer);
 
-// The layout read back from a description.
+// The longest answer a box gives, in UTF-16 units, as the Windows edit control is read.
+inline constexpr std::size_t kLongestAnswer = 255;
+// The answer cut to kLongestAnswer units, for every renderer alike.
+WideText cutAnswer(WideText answer);
+
+// The layout read back from a template (the template's tests and fuzzing check it with this).
 struct DialogItem {
   std::uint32_t style;
   std::int16_t x, y, width, height;  // dialog units

@@ -106,3 +106,32 @@ TEST(ReadDialogDescription, RefusesDamagedBytes) {
   d.block[28 + 18] = 0;  // the class marker of the first item (title "t" ends at 26)
   EXPECT_FALSE(readDialogDescription(d.block.data(), d.used, layout));
 }
+
+// The value every renderer takes: the GTK module lays its window out from these fields alone,
+// and the template is written from them, so both show the same box.
+TEST(InputBoxDescription, TheValueAndItsTemplateAgree) {
+  const BoxDescription box = inputBoxDescription(W(u"List words of which length ?"), W(u""), W(u"3\0x"));
+  EXPECT_EQ(box.width, 150);
+  EXPECT_EQ(box.height, 100);
+  EXPECT_EQ(box.title, kDefaultCaption) << "an empty title is the default caption";
+  ASSERT_EQ(box.items.size(), 4u);
+  const Described d = describe(u"List words of which length ?", u"", u"3\0x");
+  for (std::size_t i = 0; i < box.items.size(); ++i) {
+    const BoxItem& item = box.items[i];
+    const DialogItem& written = d.layout.items[i];
+    EXPECT_EQ(item.id, written.id);
+    EXPECT_EQ(std::vector<int>({item.x, item.y, item.width, item.height}),
+              std::vector<int>({written.x, written.y, written.width, written.height}));
+    EXPECT_EQ(item.text, written.text);
+    EXPECT_EQ(item.isDefault, written.classAtom == kButtonAtom && (written.style & kBsTypeMask) == kBsDefPushButton);
+  }
+  EXPECT_EQ(box.items[0].kind, BoxItemKind::field);
+  EXPECT_EQ(box.items[0].text, u"3") << "cut at its first zero unit";
+  EXPECT_TRUE(box.items[1].isDefault) << "OK";
+  EXPECT_EQ(box.items[3].kind, BoxItemKind::label);
+}
+
+TEST(CutAnswer, AtMost255Units) {
+  EXPECT_EQ(str(cutAnswer(W(std::u16string(300, u'x')))), std::u16string(255, u'x'));
+  EXPECT_EQ(str(cutAnswer(W(u"12"))), u"12");
+}

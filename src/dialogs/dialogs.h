@@ -45,6 +45,20 @@ WideText askText(const WideText& prompt, const WideText& title, const WideText& 
 // the button that closed it (kIdOk, kIdYes, kIdNo...), or 0 when no box can be shown.
 std::int32_t showMessage(const WideText& text, std::uint32_t style, const WideText& title);
 
+// Asks for a file to open in the system's Open dialog, with the title as its caption: text
+// files are shown first, all files as the second choice. Returns the chosen file's path, or the
+// empty text on Cancel, Escape, the close box, or when no dialog can be shown. Without a display
+// the path is asked for on the terminal.
+WideText chooseFile(const WideText& title);
+
+// Tells the user what they asked the program about (its use, its version): on a terminal it is
+// written to the standard output; a Windows program has no console and shows it in a box.
+void tellUser(const WideText& text, const WideText& title);
+
+// Whether the dialogs are windows on a display (always on Windows); false where they are
+// questions on a terminal, where no program with windows is to be started either.
+bool showsWindows();
+
 // Shows a note where the dialogs are questions on a terminal, and nothing where they are boxes:
 // what a window would show anyway (the editor with the list open) the terminal cannot.
 void tellOnTerminal(const WideText& text);
@@ -58,6 +72,10 @@ class DialogAnswers {
   virtual ~DialogAnswers() = default;
   virtual WideText ask(const WideText& prompt, const WideText& title, const WideText& defaultAnswer) = 0;
   virtual std::int32_t message(const WideText& text, std::uint32_t style, const WideText& title) = 0;
+  // The file chosen in the Open dialog; by default the user cancels it.
+  virtual WideText choose(const WideText&) { return {}; }
+  // Whether the answers stand for windows on a display; by default they do.
+  virtual bool showsWindows() { return true; }
 };
 void answerDialogsForTesting(DialogAnswers* answers);
 DialogAnswers* dialogAnswersForTesting();

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ namespace {
 struct GtkWindows {
   decltype(&nletterGtkAsk) ask;
   decltype(&nletterGtkMessage) message;
+  decltype(&nletterGtkChooseFile) chooseFile;
 };
 
 std::string toUtf8(std::u16string_view units) { return utf8::fromUtf16(units); }
@@ -67,26 +69,28 @@ const GtkWindows* gtkWindows() {
   const auto open = reinterpret_cast<decltype(&nletterGtkOpen)>(dlsym(module, "nletterGtkOpen"));
   windows.ask = reinterpret_cast<decltype(&nletterGtkAsk)>(dlsym(module, "nletterGtkAsk"));
   windows.message = reinterpret_cast<decltype(&nletterGtkMessage)>(dlsym(module, "nletterGtkMessage"));
-  opened = open && windows.ask && windows.message && open() == 1;
+  windows.chooseFile = reinterpret_cast<decltype(&nletterGtkChooseFile)>(dlsym(module, "nletterGtkChooseFile"));
+  opened = open && windows.ask && windows.message && windows.chooseFile && open() == 1;
   return opened ? &windows : nullptr;
 }
 
-WideText askTextInWindow(const GtkWindows& windows, const DialogLayout& layout, std::int32_t x, std::int32_t y) {
+// The field's text, handed over by the module.
+void takeAnswer(const char* text, void* context) { *static_cast<WideText*>(context) = decodeUtf8(byteText(text)); }
+
+WideText askTextInWindow(const GtkWindows& windows, const BoxDescription& box, std::int32_t x, std::int32_t y) {
   std::vector<std::string> texts;
-  texts.reserve(layout.items.size());
+  texts.reserve(box.items.size());
   std::vector<GtkBoxItem> items;
-  for (const DialogItem& item : layout.items) {
+  for (const BoxItem& item : box.items) {
     texts.push_back(toUtf8(item.text));
-    items.push_back({item.style, item.x, item.y, item.width, item.height, item.id, item.classAtom,
-                     texts.back().c_str()});
+    items.push_back({static_cast<std::uint32_t>(item.kind), item.id, item.x, item.y, item.width, item.height,
+                     texts.back().c_str(), item.isDefault ? 1 : 0});
   }
-  const std::string title = toUtf8(layout.title);
-  const GtkBoxLayout box{title.c_str(), layout.width, layout.height, items.size(), items.data()};
-  char answer[kGtkAnswerCapacity];
-  if (!windows.ask(&box, x, y, answer)) return {};
-  WideText text = decodeUtf8(byteText(answer));
-  text.shorten(255);
-  return text;
+  const std::string title = toUtf8(box.title);
+  const GtkBoxLayout layout{title.c_str(), box.width, box.height, items.size(), items.data()};
+  WideText answer;
+  if (!windows.ask(&layout, x, y, takeAnswer, &answer)) return {};
+  return answer;
 }
 
 }  // namespace
@@ -99,15 +103,39 @@ WideText askText(const WideText& prompt, const WideText& title, const WideText& 
   platform::FloatStateKeeper keeper;
   const GtkWindows* windows = gtkWindows();
   if (!windows) return askTextOnTerminal(prompt, title, defaultAnswer, stdin, stderr);
-  std::uint8_t block[kDescriptionBlockSize] = {};
-  const std::size_t used = describeInputBox(block, prompt, title, defaultAnswer);
-  DialogLayout layout;
-  if (!readDialogDescription(block, used, layout)) return {};
-  return askTextInWindow(*windows, layout, x, y);
+  try {
+    return cutAnswer(askTextInWindow(*windows, inputBoxDescription(prompt, title, defaultAnswer), x, y));
+  } catch (const std::bad_alloc&) {
+    return {};  // no box can be shown: the answer Cancel gives
+  }
+}
+
+WideText chooseFile(const WideText& title) {
+  if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->choose(title);
+  platform::FloatStateKeeper keeper;
+  const GtkWindows* windows = gtkWindows();
+  if (!windows) return chooseFileOnTerminal(title, stdin, stderr);
+  std::vector<char> path(kGtkPathCapacity);
+  if (!windows->chooseFile(toUtf8(title.view()).c_str(), path.data(), path.size())) return {};
+  const std::u16string name = utf8::decodeSystemName(path.data());
+  return WideText::quietCopy(name.data(), name.size());
+}
+
+void tellUser(const WideText& text, const WideText& title) {
+  if (DialogAnswers* answers = dialogAnswersForTesting()) {
+    answers->message(text, kMbOk | kMbIconInformation, title);
+    return;
+  }
+  showNoteOnTerminal(text, stdout);
+}
+
+bool showsWindows() {
+  if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->showsWindows();
+  return gtkWindows() != nullptr;
 }
 
 void tellOnTerminal(const WideText& text) {
-  if (dialogAnswersForTesting() || gtkWindows()) return;
+  if (showsWindows()) return;
   showNoteOnTerminal(text, stderr);
 }
 

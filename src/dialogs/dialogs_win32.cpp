@@ -1,8 +1,10 @@
 // The dialogs on Windows: the input box from its description, the message box of the system.
 #include <windows.h>
+#include <commdlg.h>
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "dialogs/dialog_description.h"
 #include "dialogs/dialogs.h"
@@ -80,6 +82,11 @@ std::wstring terminated(const WideText& text) {
 
 void setDialogModule(void* module) { dialogModule = static_cast<HINSTANCE>(module); }
 
+bool showsWindows() {
+  if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->showsWindows();
+  return true;
+}
+
 // A Windows program has no terminal to write to: its boxes and the editor say everything.
 void tellOnTerminal(const WideText&) {}
 
@@ -88,7 +95,10 @@ WideText askText(const WideText& prompt, const WideText& title, const WideText& 
   if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->ask(prompt, title, defaultAnswer);
   HGLOBAL block = GlobalAlloc(GPTR, kDescriptionBlockSize);
   if (!block) return {};  // no dialog can be shown: the same answer as Cancel
-  describeInputBox(static_cast<std::uint8_t*>(block), prompt, title, defaultAnswer);
+  if (describeInputBox(static_cast<std::uint8_t*>(block), prompt, title, defaultAnswer) == 0) {
+    GlobalFree(block);
+    return {};
+  }
   Position position{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
   INT_PTR result;
   {
@@ -114,3 +124,32 @@ std::int32_t showMessage(const WideText& text, std::uint32_t style, const WideTe
   platform::FloatStateKeeper keeper;
   return MessageBoxW(nullptr, body.c_str(), caption.c_str(), style);
 }
+
+WideText chooseFile(const WideText& title) {
+  if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->choose(title);
+  const std::wstring caption = terminated(title);
+  // The longest path the wide calls take, with its zero.
+  std::vector<wchar_t> path(32768, L'\0');
+  // Dictionaries are text files; the second choice shows every file.
+  static constexpr wchar_t kFilters[] = L"Text files (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
+  OPENFILENAMEW request{};
+  request.lStructSize = sizeof(request);
+  request.lpstrFilter = kFilters;
+  request.nFilterIndex = 1;
+  request.lpstrFile = path.data();
+  request.nMaxFile = static_cast<DWORD>(path.size());
+  request.lpstrTitle = caption.c_str();
+  // The folder the user chose in stays theirs: the program's own working folder is not moved.
+  request.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
+  BOOL chosen;
+  {
+    platform::FloatStateKeeper keeper;
+    chosen = GetOpenFileNameW(&request);
+  }
+  if (!chosen) return {};
+  std::size_t count = 0;
+  while (count < path.size() && path[count] != 0) ++count;
+  return WideText::quietCopy(reinterpret_cast<const char16_t*>(path.data()), count);
+}
+
+void tellUser(const WideText& text, const WideText& title) { showMessage(text, kMbOk | kMbIconInformation, title); }

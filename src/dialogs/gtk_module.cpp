@@ -72,15 +72,11 @@ void applyScale(GdkDisplay* display) {
 #endif
 }
 
-// GTK opens the display once. A busy X server may refuse a connection now and then, so it is
-// asked a few times; when none opens, the terminal asks the questions instead.
+// GTK opens the display, once: the program asks only when a display is named, and only once. A
+// busy X server may refuse a connection now and then, so it is asked a few times; when none
+// opens, the terminal asks the questions instead.
 bool openDisplay() {
-  static int opened = -1;
-  if (opened >= 0) return opened == 1;
-  opened = 0;
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (!(x11 && *x11) && !(wayland && *wayland)) return false;
+  bool opened = false;
   // Docks and task bars match the class against the launcher's StartupWMClass, and so show the
   // program's own name and icon.
   g_set_prgname("nletter");
@@ -95,11 +91,14 @@ bool openDisplay() {
   if (!glChosen) g_setenv("GDK_GL", "disable", TRUE);
   for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
     if (attempt) g_usleep(100 * 1000);
-    opened = gtk_init_check(nullptr, nullptr) ? 1 : 0;
+    opened = gtk_init_check(nullptr, nullptr);
   }
   if (!glChosen) g_unsetenv("GDK_GL");
   if (!opened) return false;
   gdk_set_program_class("nletter");  // after GTK's start, which sets its own
+  // The boxes' texts can be selected and copied; one that takes the focus is not selected whole
+  // by that alone, which would take the selection from another box's field.
+  g_object_set(gtk_settings_get_default(), "gtk-label-select-on-focus", FALSE, nullptr);
   applyScale(gdk_display_get_default());
   GtkCssProvider* css = gtk_css_provider_new();
   gtk_css_provider_load_from_data(css, kCompactControls, -1, nullptr);
@@ -110,16 +109,17 @@ bool openDisplay() {
   return true;
 }
 
-// A fixed-size box of the program's: no owner, above the desktop as a dialog. A window that
-// cannot be resized is offered no maximising by the window manager.
-GtkWidget* newBox(const std::string& title, AtkRole role) {
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), title.c_str());
-  gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
-  gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
-  gtk_window_set_modal(GTK_WINDOW(window), TRUE);
-  atk_object_set_role(gtk_widget_get_accessible(window), role);
-  return window;
+// A box of the program's, as GTK's own dialog: no owner, above the desktop as a dialog, fixed in
+// size (a window that cannot be resized is offered no maximising by the window manager). Its
+// buttons answer with their Windows ids as response ids.
+GtkWidget* newBox(const char* title, AtkRole role) {
+  GtkWidget* dialog = gtk_dialog_new();
+  gtk_window_set_title(GTK_WINDOW(dialog), title);
+  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+  gtk_window_set_type_hint(GTK_WINDOW(dialog), GDK_WINDOW_TYPE_HINT_DIALOG);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  atk_object_set_role(gtk_widget_get_accessible(dialog), role);
+  return dialog;
 }
 
 void placeBox(GtkWidget* window, std::int32_t x, std::int32_t y) {
@@ -131,48 +131,41 @@ void placeBox(GtkWidget* window, std::int32_t x, std::int32_t y) {
   }
 }
 
-// The focus is given once the box is shown: a button given it before is passed over.
-void waitForAnswer(GtkWidget* window, GtkWidget* focus, const bool& answered) {
-  gtk_widget_show_all(window);
+// The modal loop, GTK's own: the answer is the response id of the button pressed. Escape and the
+// close box arrive as GTK_RESPONSE_DELETE_EVENT and give the box's safe answer, here alone; a
+// box without one (escapeId 0) goes on asking. The focus is given once the box is shown: a
+// button given it before is passed over.
+std::int32_t runBox(GtkWidget* dialog, GtkWidget* focus, std::int32_t escapeId) {
+  gtk_widget_show_all(dialog);
   if (focus) gtk_widget_grab_focus(focus);
-  while (!answered) gtk_main_iteration();
+  std::int32_t answer;
+  do {
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    answer = response == GTK_RESPONSE_DELETE_EVENT ? escapeId : response;
+  } while (answer <= 0 && escapeId == 0);
+  return answer;
 }
 
 // An answered box leaves the screen at once: the X server hears of a destroyed window only when
 // the program talks to it again, and what follows may block (the wait for the editor).
-void takeOffScreen(GtkWidget* window) {
-  gtk_widget_destroy(window);
+void takeOffScreen(GtkWidget* dialog) {
+  gtk_widget_destroy(dialog);
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
   gdk_display_sync(gdk_display_get_default());
 }
 
+// A label whose text can be selected and copied (a path, above all), as a screen reader names it.
+GtkWidget* newLabel(const std::string& text) {
+  GtkWidget* label = gtk_label_new(withMarksBound(text).c_str());
+  gtk_label_set_selectable(GTK_LABEL(label), TRUE);
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  atk_object_set_name(gtk_widget_get_accessible(label), text.c_str());
+  return label;
+}
+
 // --- The input box ----------------------------------------------------------------------------
-
-struct InputBox {
-  GtkWidget* entry = nullptr;
-  bool answered = false;
-  bool confirmed = false;
-};
-
-void onInputOk(GtkButton*, gpointer data) {
-  auto* box = static_cast<InputBox*>(data);
-  box->confirmed = true;
-  box->answered = true;
-}
-
-void onInputCancel(GtkButton*, gpointer data) { static_cast<InputBox*>(data)->answered = true; }
-
-// The close box cancels.
-gboolean onInputClose(GtkWidget*, GdkEvent*, gpointer data) {
-  static_cast<InputBox*>(data)->answered = true;
-  return TRUE;
-}
-
-gboolean onInputKey(GtkWidget*, GdkEventKey* event, gpointer data) {
-  if (event->keyval != GDK_KEY_Escape) return FALSE;
-  static_cast<InputBox*>(data)->answered = true;
-  return TRUE;
-}
 
 // A prompt with more lines than its area holds is cut at the bottom of the area, as the
 // Windows static control cuts it.
@@ -187,233 +180,212 @@ void fitLines(GtkWidget* label, int height) {
   }
 }
 
-// The field's text up to its first 255 UTF-16 units (a character beyond the first plane counts
-// two), as the Windows box reads it.
-void copyAnswer(const char* text, char* answer) {
-  const char* end = text;
-  for (int units = 0; *end;) {
-    const int more = g_utf8_get_char(end) > 0xFFFF ? 2 : 1;
-    if (units + more > 255) break;
-    units += more;
-    end = g_utf8_next_char(end);
-  }
-  const auto length = static_cast<std::size_t>(end - text);
-  std::memcpy(answer, text, length);
-  answer[length] = '\0';
+void respondWithId(GtkButton* button, gpointer dialog) {
+  gtk_dialog_response(GTK_DIALOG(dialog), GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "nletter-id")));
 }
 
-bool askTextInWindow(const GtkBoxLayout& layout, std::int32_t x, std::int32_t y, char* answer) {
+// The controls at their places in the description, laid out in a fixed area of the dialog's
+// own content: 1 dialog unit is 2 pixels at 96 dpi, times the desktop's scale.
+bool askTextInWindow(const GtkBoxLayout& layout, std::int32_t x, std::int32_t y,
+                     void (*take)(const char*, void*), void* context) {
   const auto units = [](int dialogUnits) { return px(dialogUnits * kPixelsPerDialogUnit); };
-  InputBox box;
-  GtkWidget* window = newBox(layout.title, ATK_ROLE_DIALOG);
-  gtk_style_context_add_class(gtk_widget_get_style_context(window), "nletter-input");
+  GtkWidget* dialog = newBox(layout.title, ATK_ROLE_DIALOG);
+  gtk_style_context_add_class(gtk_widget_get_style_context(dialog), "nletter-input");
+  // The area is the whole box: the dialog's own borders around its content are left out.
+  GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+  gtk_container_set_border_width(GTK_CONTAINER(dialog), 0);
+  gtk_container_set_border_width(GTK_CONTAINER(content), 0);
+  // The buttons stand where the description puts them, not in the dialog's row of buttons, whose
+  // margins would make the box larger than its description: the row is left out.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  gtk_widget_set_no_show_all(gtk_dialog_get_action_area(GTK_DIALOG(dialog)), TRUE);
+#pragma GCC diagnostic pop
   GtkWidget* area = gtk_fixed_new();
   gtk_widget_set_size_request(area, units(layout.width), units(layout.height));
-  gtk_container_add(GTK_CONTAINER(window), area);
+  gtk_box_pack_start(GTK_BOX(content), area, TRUE, TRUE, 0);
+  GtkWidget* entry = nullptr;
   GtkWidget* prompt = nullptr;
   std::string promptText;
-  GtkWidget* defaultButton = nullptr;
   // The controls are added in the description's order, which is also their tab order.
   for (std::size_t i = 0; i < layout.count; ++i) {
     const GtkBoxItem& item = layout.items[i];
-    const std::string text = item.text;
     GtkWidget* control = nullptr;
-    if (item.classAtom == kEditAtom) {
-      control = gtk_entry_new();
-      gtk_entry_set_text(GTK_ENTRY(control), text.c_str());
-      gtk_entry_set_activates_default(GTK_ENTRY(control), TRUE);
-      gtk_entry_set_width_chars(GTK_ENTRY(control), 1);
-      box.entry = control;
-    } else if (item.classAtom == kButtonAtom) {
-      control = gtk_button_new_with_label(text.c_str());
-      g_signal_connect(control, "clicked", G_CALLBACK(item.id == kOkId ? onInputOk : onInputCancel), &box);
-      if ((item.style & kBsTypeMask) == kBsDefPushButton) defaultButton = control;
-    } else if (item.classAtom == kStaticAtom) {
-      control = gtk_label_new(withMarksBound(text).c_str());
-      gtk_label_set_line_wrap(GTK_LABEL(control), TRUE);
-      gtk_label_set_line_wrap_mode(GTK_LABEL(control), PANGO_WRAP_WORD_CHAR);
-      gtk_label_set_xalign(GTK_LABEL(control), 0);
-      gtk_label_set_yalign(GTK_LABEL(control), 0);
-      gtk_label_set_max_width_chars(GTK_LABEL(control), 1);
-      fitLines(control, units(item.height));
-      prompt = control;
-      promptText = text;
-    } else {
-      continue;
+    switch (static_cast<BoxItemKind>(item.kind)) {
+      case BoxItemKind::field:
+        control = gtk_entry_new();
+        gtk_entry_set_text(GTK_ENTRY(control), item.text);
+        gtk_entry_set_activates_default(GTK_ENTRY(control), TRUE);
+        gtk_entry_set_width_chars(GTK_ENTRY(control), 1);
+        entry = control;
+        break;
+      case BoxItemKind::button:
+        control = gtk_button_new_with_label(item.text);
+        g_object_set_data(G_OBJECT(control), "nletter-id", GINT_TO_POINTER(static_cast<gint>(item.id)));
+        g_signal_connect(control, "clicked", G_CALLBACK(respondWithId), dialog);
+        if (item.isDefault) {
+          gtk_widget_set_can_default(control, TRUE);
+          gtk_window_set_default(GTK_WINDOW(dialog), control);
+        }
+        break;
+      case BoxItemKind::label:
+        control = newLabel(item.text);
+        gtk_label_set_yalign(GTK_LABEL(control), 0);
+        gtk_label_set_max_width_chars(GTK_LABEL(control), 1);
+        // Selectable, yet passed over by Tab: the field, OK and Cancel are the tab order.
+        gtk_widget_set_can_focus(control, FALSE);
+        fitLines(control, units(item.height));
+        prompt = control;
+        promptText = item.text;
+        break;
     }
+    if (!control) continue;
     gtk_widget_set_size_request(control, units(item.width), units(item.height));
     gtk_fixed_put(GTK_FIXED(area), control, units(item.x), units(item.y));
   }
-  // A screen reader names the field by the prompt, as it reads a labelled field anywhere else;
-  // both read the prompt as written, without the no-break space that only serves the layout.
-  if (prompt) {
-    atk_object_set_name(gtk_widget_get_accessible(prompt), promptText.c_str());
-    if (box.entry) {
-      gtk_label_set_mnemonic_widget(GTK_LABEL(prompt), box.entry);
-      atk_object_set_name(gtk_widget_get_accessible(box.entry), promptText.c_str());
-    }
+  // A screen reader names the field by the prompt, as it reads a labelled field anywhere else,
+  // as written, without the no-break space that only serves the layout.
+  if (prompt && entry) {
+    gtk_label_set_mnemonic_widget(GTK_LABEL(prompt), entry);
+    atk_object_set_name(gtk_widget_get_accessible(entry), promptText.c_str());
   }
-  if (defaultButton) {
-    gtk_widget_set_can_default(defaultButton, TRUE);
-    gtk_window_set_default(GTK_WINDOW(window), defaultButton);
-  }
-  g_signal_connect(window, "delete-event", G_CALLBACK(onInputClose), &box);
-  g_signal_connect(window, "key-press-event", G_CALLBACK(onInputKey), &box);
-  placeBox(window, x, y);
+  placeBox(dialog, x, y);
   // The focus in the field with the whole default answer selected, so typing replaces it.
-  waitForAnswer(window, box.entry, box.answered);
-  const bool confirmed = box.confirmed && box.entry;
-  if (confirmed) copyAnswer(gtk_entry_get_text(GTK_ENTRY(box.entry)), answer);
-  takeOffScreen(window);
+  // Escape and the close box cancel.
+  const bool confirmed = runBox(dialog, entry, kCancelId) == kOkId && entry;
+  if (confirmed) take(gtk_entry_get_text(GTK_ENTRY(entry)), context);
+  takeOffScreen(dialog);
   return confirmed;
 }
 
 // --- Message boxes ----------------------------------------------------------------------------
 
-struct MessageBox {
-  MessageButtons buttons{};
-  std::vector<GtkWidget*> controls;
-  std::int32_t answer = 0;
-  bool answered = false;
-};
-
-void answerWith(MessageBox* box, std::int32_t id) {
-  box->answer = id;
-  box->answered = true;
-}
-
-void onMessageButton(GtkButton* button, gpointer data) {
-  auto* box = static_cast<MessageBox*>(data);
-  for (std::size_t i = 0; i < box->controls.size(); ++i) {
-    if (box->controls[i] == GTK_WIDGET(button)) answerWith(box, box->buttons.ids[i]);
-  }
-}
-
-// The close box gives the answer Escape gives: Cancel where there is one, No in a Yes/No
-// question (nothing is written), OK in an OK box. A box with neither has no close box.
-gboolean onMessageClose(GtkWidget*, GdkEvent*, gpointer data) {
-  auto* box = static_cast<MessageBox*>(data);
-  if (box->buttons.escapeId) answerWith(box, box->buttons.escapeId);
-  return TRUE;
-}
-
-// Escape, and as in a Windows message box, a button's first letter pressed alone.
-gboolean onMessageKey(GtkWidget*, GdkEventKey* event, gpointer data) {
-  auto* box = static_cast<MessageBox*>(data);
-  if (event->keyval == GDK_KEY_Escape) {
-    if (box->buttons.escapeId) answerWith(box, box->buttons.escapeId);
-    return TRUE;
-  }
+// As in a Windows message box, a button's first letter pressed alone answers with it; Alt and
+// the letter is the button's mnemonic, as in every GTK program.
+gboolean onMessageKey(GtkWidget* dialog, GdkEventKey* event, gpointer data) {
+  const auto* buttons = static_cast<const MessageButtons*>(data);
   if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK)) return FALSE;
   const guint letter = gdk_keyval_to_lower(event->keyval);
-  for (int i = 0; i < box->buttons.count; ++i) {
-    const char first = box->buttons.names[i][0];
+  for (int i = 0; i < buttons->count; ++i) {
+    const char first = buttons->names[i][0];
     if (letter == static_cast<guint>(first >= 'A' && first <= 'Z' ? first + 32 : first)) {
-      answerWith(box, box->buttons.ids[i]);
+      gtk_dialog_response(GTK_DIALOG(dialog), buttons->ids[i]);
       return TRUE;
     }
   }
   return FALSE;
 }
 
-// The icon of a message box: a disc with its sign, in the colours users know from Windows, the
-// same on every theme.
-gboolean drawMessageIcon(GtkWidget* widget, cairo_t* cairo, gpointer data) {
-  const auto icon = static_cast<MessageIcon>(GPOINTER_TO_INT(data));
-  const double size = gtk_widget_get_allocated_height(widget);
-  double red = 30 / 255.0, green = 100 / 255.0, blue = 200 / 255.0;
-  const char* sign = icon == MessageIcon::question ? "?" : "i";
-  if (icon == MessageIcon::warning) red = 245 / 255.0, green = 190 / 255.0, blue = 30 / 255.0, sign = "!";
-  if (icon == MessageIcon::error) red = 210 / 255.0, green = 40 / 255.0, blue = 40 / 255.0, sign = "X";
-  cairo_set_source_rgb(cairo, red, green, blue);
-  cairo_arc(cairo, size / 2, size / 2, size / 2, 0, 2 * G_PI);
-  cairo_fill(cairo);
-  const double shade = icon == MessageIcon::warning ? 0 : 1;
-  cairo_set_source_rgb(cairo, shade, shade, shade);
-  cairo_select_font_face(cairo, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-  cairo_set_font_size(cairo, size * 2 / 3);
-  cairo_text_extents_t extents;
-  cairo_text_extents(cairo, sign, &extents);
-  cairo_move_to(cairo, (size - extents.width) / 2 - extents.x_bearing, (size - extents.height) / 2 - extents.y_bearing);
-  cairo_show_text(cairo, sign);
-  return TRUE;
-}
+// The theme's icons for the four kinds of message, named for screen readers as before.
+struct IconOfMessage {
+  const char* themeName;
+  const char* spokenName;
+};
 
-const char* iconName(MessageIcon icon) {
+IconOfMessage iconOf(MessageIcon icon) {
   switch (icon) {
-    case MessageIcon::error: return "Error";
-    case MessageIcon::question: return "Question";
-    case MessageIcon::warning: return "Warning";
-    case MessageIcon::information: return "Information";
+    case MessageIcon::error: return {"dialog-error", "Error"};
+    case MessageIcon::question: return {"dialog-question", "Question"};
+    case MessageIcon::warning: return {"dialog-warning", "Warning"};
+    case MessageIcon::information: return {"dialog-information", "Information"};
     case MessageIcon::none: break;
   }
-  return "";
+  return {nullptr, nullptr};
 }
 
 std::int32_t showMessageInWindow(const char* text, std::uint32_t style, const char* caption) {
-  MessageBox box;
-  box.buttons = messageButtons(style);
+  const MessageButtons buttons = messageButtons(style);
   // A message box is announced whole by screen readers, as GTK's own message dialogs are.
-  GtkWidget* window = newBox(caption, ATK_ROLE_ALERT);
-  gtk_window_set_deletable(GTK_WINDOW(window), box.buttons.escapeId != 0);
+  GtkWidget* dialog = newBox(caption, ATK_ROLE_ALERT);
+  gtk_window_set_deletable(GTK_WINDOW(dialog), buttons.escapeId != 0);
+  gtk_container_set_border_width(GTK_CONTAINER(dialog), px(8));
 
-  GtkWidget* layout = gtk_box_new(GTK_ORIENTATION_VERTICAL, px(16));
-  g_object_set(layout, "margin", px(16), nullptr);
-  gtk_container_add(GTK_CONTAINER(window), layout);
   GtkWidget* content = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, px(16));
-  gtk_box_pack_start(GTK_BOX(layout), content, TRUE, TRUE, 0);
-  if (box.buttons.icon != MessageIcon::none) {
-    GtkWidget* icon = gtk_drawing_area_new();
-    gtk_widget_set_size_request(icon, px(36), px(36));
-    gtk_widget_set_valign(icon, GTK_ALIGN_START);
-    g_signal_connect(icon, "draw", G_CALLBACK(drawMessageIcon), GINT_TO_POINTER(static_cast<int>(box.buttons.icon)));
-    AtkObject* accessible = gtk_widget_get_accessible(icon);
+  g_object_set(content, "margin", px(8), nullptr);
+  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), content, TRUE, TRUE, 0);
+  const IconOfMessage icon = iconOf(buttons.icon);
+  if (icon.themeName) {
+    GtkWidget* image = gtk_image_new_from_icon_name(icon.themeName, GTK_ICON_SIZE_DIALOG);
+    gtk_widget_set_valign(image, GTK_ALIGN_START);
+    AtkObject* accessible = gtk_widget_get_accessible(image);
     atk_object_set_role(accessible, ATK_ROLE_ICON);
-    atk_object_set_name(accessible, iconName(box.buttons.icon));
-    gtk_box_pack_start(GTK_BOX(content), icon, FALSE, FALSE, 0);
+    atk_object_set_name(accessible, icon.spokenName);
+    gtk_box_pack_start(GTK_BOX(content), image, FALSE, FALSE, 0);
   }
   const std::string said = withLineFeeds(text);
-  GtkWidget* message = gtk_label_new(withMarksBound(said).c_str());
-  atk_object_set_name(gtk_widget_get_accessible(message), said.c_str());
-  gtk_label_set_line_wrap(GTK_LABEL(message), TRUE);
-  gtk_label_set_line_wrap_mode(GTK_LABEL(message), PANGO_WRAP_WORD_CHAR);
+  GtkWidget* message = newLabel(said);
   gtk_label_set_max_width_chars(GTK_LABEL(message), 70);
-  gtk_label_set_xalign(GTK_LABEL(message), 0);
   gtk_widget_set_valign(message, GTK_ALIGN_CENTER);
   gtk_box_pack_start(GTK_BOX(content), message, TRUE, TRUE, 0);
-  atk_object_set_description(gtk_widget_get_accessible(window), said.c_str());
+  atk_object_set_description(gtk_widget_get_accessible(dialog), said.c_str());
 
-  GtkWidget* row = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
-  gtk_button_box_set_layout(GTK_BUTTON_BOX(row), GTK_BUTTONBOX_END);
-  gtk_box_set_spacing(GTK_BOX(row), px(8));
-  gtk_box_pack_start(GTK_BOX(layout), row, FALSE, FALSE, 0);
+  // The buttons in the desktop's order, each with its mnemonic (_Yes, _No...).
   GtkWidget* defaultButton = nullptr;
-  for (int i = 0; i < box.buttons.count; ++i) {
-    GtkWidget* button = gtk_button_new_with_label(box.buttons.names[i]);
+  for (int place = 0; place < buttons.count; ++place) {
+    const int i = buttons.desktopOrder[place];
+    const std::string label = std::string("_") + buttons.names[i];
+    GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(dialog), label.c_str(), buttons.ids[i]);
     gtk_widget_set_size_request(button, px(88), -1);
-    g_signal_connect(button, "clicked", G_CALLBACK(onMessageButton), &box);
-    gtk_container_add(GTK_CONTAINER(row), button);
-    box.controls.push_back(button);
-    if (i == box.buttons.defaultIndex) defaultButton = button;
+    if (i == buttons.defaultIndex) defaultButton = button;
   }
-  gtk_widget_set_can_default(defaultButton, TRUE);
-  gtk_window_set_default(GTK_WINDOW(window), defaultButton);
-  g_signal_connect(window, "delete-event", G_CALLBACK(onMessageClose), &box);
-  g_signal_connect(window, "key-press-event", G_CALLBACK(onMessageKey), &box);
-  placeBox(window, -1, -1);
-  waitForAnswer(window, defaultButton, box.answered);
-  takeOffScreen(window);
-  return box.answer;
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), buttons.ids[buttons.defaultIndex]);
+  g_signal_connect(dialog, "key-press-event", G_CALLBACK(onMessageKey), const_cast<MessageButtons*>(&buttons));
+  placeBox(dialog, -1, -1);
+  const std::int32_t answer = runBox(dialog, defaultButton, buttons.escapeId);
+  takeOffScreen(dialog);
+  return answer;
+}
+
+// --- The Open dialog --------------------------------------------------------------------------
+
+// GTK's own file chooser, or the desktop's through its portal where GTK is told to use one (in a
+// sandbox, say): the dialog the user knows from every other program.
+bool chooseFileInWindow(const char* title, char* path, std::size_t capacity) {
+  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                              "_Open", "_Cancel");
+  GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
+  gtk_file_chooser_set_local_only(files, TRUE);
+  // Dictionaries are text files, whatever their ending; the second choice shows every file.
+  GtkFileFilter* text = gtk_file_filter_new();
+  gtk_file_filter_set_name(text, "Text files");
+  gtk_file_filter_add_mime_type(text, "text/plain");
+  gtk_file_filter_add_pattern(text, "*.txt");
+  gtk_file_chooser_add_filter(files, text);
+  GtkFileFilter* all = gtk_file_filter_new();
+  gtk_file_filter_set_name(all, "All files");
+  gtk_file_filter_add_pattern(all, "*");
+  gtk_file_chooser_add_filter(files, all);
+  gtk_file_chooser_set_filter(files, text);
+  bool chosen = false;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+    if (gchar* name = gtk_file_chooser_get_filename(files)) {
+      const std::size_t length = std::strlen(name);
+      chosen = length < capacity;
+      if (chosen) std::memcpy(path, name, length + 1);
+      g_free(name);
+    }
+  }
+  gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
+  g_object_unref(chooser);
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  gdk_display_sync(gdk_display_get_default());
+  return chosen;
 }
 
 }  // namespace
 
 extern "C" {
 
+int nletterGtkChooseFile(const char* title, char* path, std::size_t capacity) {
+  return chooseFileInWindow(title, path, capacity) ? 1 : 0;
+}
+
+
 int nletterGtkOpen(void) { return openDisplay() ? 1 : 0; }
 
-int nletterGtkAsk(const GtkBoxLayout* layout, std::int32_t x, std::int32_t y, char* answer) {
-  return askTextInWindow(*layout, x, y, answer) ? 1 : 0;
+int nletterGtkAsk(const GtkBoxLayout* layout, std::int32_t x, std::int32_t y,
+                  void (*take)(const char* text, void* context), void* context) {
+  return askTextInWindow(*layout, x, y, take, context) ? 1 : 0;
 }
 
 std::int32_t nletterGtkMessage(const char* text, std::uint32_t style, const char* title) {

@@ -11,13 +11,13 @@ inline constexpr const char* kGtkModuleName = "nletter-gtk.so";
 
 extern "C" {
 
-// One control of the input box, as its description gives it; the text in UTF-8.
+// One control of the input box, as its description (dialog_description.h) gives it.
 struct GtkBoxItem {
-  std::uint32_t style;
+  std::uint32_t kind;  // a BoxItemKind
+  std::uint32_t id;  // the Windows id: a button's is the answer it gives
   std::int32_t x, y, width, height;  // dialog units
-  std::uint32_t id;
-  std::uint32_t classAtom;
-  const char* text;
+  const char* text;  // UTF-8
+  std::int32_t isDefault;
 };
 
 struct GtkBoxLayout {
@@ -27,16 +27,22 @@ struct GtkBoxLayout {
   const GtkBoxItem* items;
 };
 
-// 1 when GTK opened the display (the boxes can be shown), else 0.
+// 1 when GTK opened the display (the boxes can be shown), else 0. Called once, when a display
+// is named.
 int nletterGtkOpen(void);
-// Shows the input box. On OK or Enter writes the field's text (UTF-8, at most its first 255
-// UTF-16 units, zero-ended) into the answer and returns 1; returns 0 on Cancel and the like.
-// The answer holds at least kGtkAnswerCapacity bytes.
-int nletterGtkAsk(const GtkBoxLayout* layout, std::int32_t x, std::int32_t y, char* answer);
+// Shows the input box. On OK or Enter hands the field's whole text (UTF-8) to `take` and returns
+// 1; returns 0 on Cancel, Escape and the close box.
+int nletterGtkAsk(const GtkBoxLayout* layout, std::int32_t x, std::int32_t y,
+                  void (*take)(const char* text, void* context), void* context);
 // Shows a message box (texts in UTF-8, the title never empty) and returns the button's id.
 std::int32_t nletterGtkMessage(const char* text, std::uint32_t style, const char* title);
 
+// Shows the Open dialog (the title in UTF-8) and writes the chosen file's path, as the system's
+// bytes and zero-ended, into the path, which holds `capacity` bytes. Returns 1 when a file was
+// chosen; 0 on Cancel and the like, and when the path would not fit.
+int nletterGtkChooseFile(const char* title, char* path, std::size_t capacity);
+
 }  // extern "C"
 
-// 255 UTF-16 units take at most 255 * 3 bytes of UTF-8, and a zero.
-inline constexpr std::size_t kGtkAnswerCapacity = 255 * 3 + 1;
+// The longest path the Open dialog hands back, with its zero (Linux's PATH_MAX).
+inline constexpr std::size_t kGtkPathCapacity = 4096;

@@ -4,22 +4,28 @@
 
 MessageButtons messageButtons(std::uint32_t style) {
   MessageButtons b{};
-  const auto set = [&b](std::initializer_list<std::pair<std::int32_t, const char*>> buttons) {
+  // The buttons in Windows' order, then the desktop's order of the same buttons.
+  const auto set = [&b](std::initializer_list<std::pair<std::int32_t, const char*>> buttons,
+                        std::initializer_list<int> desktopOrder) {
     b.count = 0;
     for (const auto& [id, name] : buttons) {
       b.ids[b.count] = id;
       b.names[b.count] = name;
       ++b.count;
     }
+    int place = 0;
+    for (const int index : desktopOrder) b.desktopOrder[place++] = index;
   };
   switch (style & kMbTypeMask) {
-    case kMbOkCancel: set({{kIdOk, "OK"}, {kIdCancel, "Cancel"}}); break;
-    case kMbAbortRetryIgnore: set({{kIdAbort, "Abort"}, {kIdRetry, "Retry"}, {kIdIgnore, "Ignore"}}); break;
-    case kMbYesNoCancel: set({{kIdYes, "Yes"}, {kIdNo, "No"}, {kIdCancel, "Cancel"}}); break;
-    case kMbYesNo: set({{kIdYes, "Yes"}, {kIdNo, "No"}}); break;
-    case kMbRetryCancel: set({{kIdRetry, "Retry"}, {kIdCancel, "Cancel"}}); break;
-    case kMbCancelTryContinue: set({{kIdCancel, "Cancel"}, {kIdTryAgain, "Try Again"}, {kIdContinue, "Continue"}}); break;
-    default: set({{kIdOk, "OK"}}); break;
+    case kMbOkCancel: set({{kIdOk, "OK"}, {kIdCancel, "Cancel"}}, {1, 0}); break;
+    case kMbAbortRetryIgnore: set({{kIdAbort, "Abort"}, {kIdRetry, "Retry"}, {kIdIgnore, "Ignore"}}, {0, 2, 1}); break;
+    case kMbYesNoCancel: set({{kIdYes, "Yes"}, {kIdNo, "No"}, {kIdCancel, "Cancel"}}, {2, 1, 0}); break;
+    case kMbYesNo: set({{kIdYes, "Yes"}, {kIdNo, "No"}}, {1, 0}); break;
+    case kMbRetryCancel: set({{kIdRetry, "Retry"}, {kIdCancel, "Cancel"}}, {1, 0}); break;
+    case kMbCancelTryContinue:
+      set({{kIdCancel, "Cancel"}, {kIdTryAgain, "Try Again"}, {kIdContinue, "Continue"}}, {0, 1, 2});
+      break;
+    default: set({{kIdOk, "OK"}}, {0}); break;
   }
   const int wanted = static_cast<int>((style & kMbDefaultButtonMask) >> kMbDefaultButtonShift);
   b.defaultIndex = wanted < b.count ? wanted : 0;

@@ -14,6 +14,9 @@ struct MessageButtons {
   int defaultIndex;
   std::int32_t escapeId;  // 0: Escape does nothing and there is no close box
   MessageIcon icon;
+  // The buttons from left to right as the desktop (GNOME's rule, every GTK program's) places
+  // them: the affirmative one at the right end, Cancel at the left. Indexes into ids and names.
+  int desktopOrder[3];
 };
 
 MessageButtons messageButtons(std::uint32_t style);

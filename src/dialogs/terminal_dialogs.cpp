@@ -93,9 +93,18 @@ WideText askTextOnTerminal(const WideText& prompt, const WideText& title, const 
   const bool answered = readLine(in, line);
   endAnswerLine(in, out, answered);
   if (!answered) return {};
-  WideText answer = line.empty() ? defaultAnswer : fromUtf8(line);
-  answer.shorten(255);
-  return answer;
+  return cutAnswer(line.empty() ? defaultAnswer : fromUtf8(line));
+}
+
+WideText chooseFileOnTerminal(const WideText& title, std::FILE* in, std::FILE* out) {
+  std::fprintf(out, "%s\nThe file's path (an empty line cancels): ", captionOf(title).c_str());
+  std::fflush(out);
+  std::string line;
+  const bool answered = readLine(in, line);
+  endAnswerLine(in, out, answered);
+  if (!answered || line.empty()) return {};
+  const std::u16string path = utf8::decodeSystemName(line);
+  return WideText::quietCopy(path.data(), path.size());
 }
 
 void showNoteOnTerminal(const WideText& text, std::FILE* out) {

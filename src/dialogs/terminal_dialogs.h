@@ -12,6 +12,11 @@
 WideText askTextOnTerminal(const WideText& prompt, const WideText& title, const WideText& defaultAnswer,
                            std::FILE* in, std::FILE* out);
 
+// Shows the caption and asks for a file's path on a line of its own; the line is the path, as
+// the system's bytes (see utf8::decodeSystemName), not cut. An empty line or the end of input
+// cancels: the empty text.
+WideText chooseFileOnTerminal(const WideText& title, std::FILE* in, std::FILE* out);
+
 // The text, its control characters shown as escapes, and a line end.
 void showNoteOnTerminal(const WideText& text, std::FILE* out);
 

@@ -3,7 +3,9 @@
 #include "dialogs/dialogs.h"
 #include "extraction/failure_messages.h"
 #include "extraction/output_text.h"
+#include "extraction/run_request.h"
 #include "extraction/selection/word_selection.h"
+#include "files/default_opener.h"
 #include "files/file_channels.h"
 #include "files/file_deletion.h"
 #include "files/file_replacement.h"
@@ -38,11 +40,19 @@ std::int32_t runExtraction() {
   clearErrorState();
   const WideText title = fixed("N letter words");
 
-  if (compareText(commandArgument(1), WideText()) == Ordering::equal) {
-    showMessage(fixed("Drag and drop scrabble dictionary (Unicode) on this program"),
-                kMbOk | kMbIconInformation, title);
-    return 0;
+  const RunRequest request = requestedRun();
+  switch (request.kind) {
+    case RunKind::hint:
+      showMessage(fixed("Drag and drop scrabble dictionary (Unicode) on this program"),
+                  kMbOk | kMbIconInformation, title);
+      return 0;
+    case RunKind::help: tellUser(helpText(), title); return 0;
+    case RunKind::version: tellUser(versionText(), title); return 0;
+    case RunKind::nothingChosen: return 0;
+    case RunKind::dictionary: break;
   }
+  // The dictionary named on the command line or chosen in the Open dialog.
+  const WideText& dictionaryName = request.dictionary;
 
   // The whole dictionary, to its end: a pipe or a system file reports no length, or a wrong
   // one. The dictionary is only read: a name that names no file must not leave one behind, and
@@ -53,7 +63,7 @@ std::int32_t runExtraction() {
   // A name Windows keeps for a device (con.txt, aux) would open the device: the message must
   // name that, as a copy of the file would keep the name.
   if (kSystemReservesDeviceNames) {
-    const WideText dropped = commandArgument(1);
+    const WideText dropped = dictionaryName;
     std::size_t nameStart = dropped.size();
     while (nameStart > 0 && !platform::isFolderSeparator(dropped[nameStart - 1])) --nameStart;
     if (isReservedDeviceName(dropped.view())) {
@@ -67,7 +77,7 @@ std::int32_t runExtraction() {
   }
   FailureWatch reading;
   const FileNumber readingChannel = nextFreeFileNumber();
-  openFile(readingChannel, commandArgument(1), existingOnly);
+  openFile(readingChannel, dictionaryName, existingOnly);
   const platform::FileStamp before = fileStamp(readingChannel);
   ByteText dictionary = readToEnd(readingChannel);
   // Words counted in part of a dictionary, or in none, would be a wrong answer given as a right
@@ -78,18 +88,18 @@ std::int32_t runExtraction() {
   closeFile(readingChannel);
   if (unread) {
     dictionary = ByteText();
-    const WideText name = commandArgument(1);
+    const WideText name = dictionaryName;
     return endWithError(unreadDictionaryMessage(fullPathOf(name), unread, namesFolder(name)), title);
   }
 
-  const ByteText tag = dictionaryTag(commandArgument(1));
+  const ByteText tag = dictionaryTag(dictionaryName);
   // The tag is a piece of the dictionary's name narrowed to the code page, which can make of its
   // letters characters that no file name may hold: to the Windows search '<', '>' and '"' are
   // wildcards, and '\' or '/' lead into another folder. Such a dictionary is refused before any
   // question, so that none is answered in vain.
   if (!tagFitsFileName(tag)) {
     dictionary = ByteText();
-    return endWithError(unnamableListMessage(fullPathOf(commandArgument(1))), title);
+    return endWithError(unnamableListMessage(fullPathOf(dictionaryName)), title);
   }
   // Nor is a question asked when the list would have nowhere to go: without its own folder the
   // program would put it wherever the run happened to start.
@@ -120,7 +130,7 @@ std::int32_t runExtraction() {
     // The box needs memory of its own (a window, fonts): what the words took is given back first.
     { const WordList released = std::move(words); }
     dictionary = ByteText();
-    return endWithError(unfitWordsMessage(fullPathOf(commandArgument(1))), title);
+    return endWithError(unfitWordsMessage(fullPathOf(dictionaryName)), title);
   }
   if (showMessage(question, kMbYesNo | kMbIconQuestion, title) != kIdYes) return 0;
 
@@ -138,11 +148,11 @@ std::int32_t runExtraction() {
   if (folderPartLength(path) == 0) return endWithError(unknownProgramFolderMessage(), title);
   // A list written over its own dictionary would lose the dictionary. Same file, whatever its
   // names.
-  if (namesSameFile(path, commandArgument(1))) return endWithError(listIsDictionaryMessage(fullPathOf(path)), title);
+  if (namesSameFile(path, dictionaryName)) return endWithError(listIsDictionaryMessage(fullPathOf(path)), title);
   // The new list takes the name in one step once it is whole; until then the earlier list stays.
   {
     FailureWatch writing;
-    replaceFileWith(path, {&byteOrderMark, &outputText}, commandArgument(1));
+    replaceFileWith(path, {&byteOrderMark, &outputText}, dictionaryName);
     if (const Failure unwritten = writing.first()) {
       return endWithError(unwrittenListMessage(fullPathOf(path), unwritten, namesFolder(path)), title);
     }
@@ -154,16 +164,20 @@ std::int32_t runExtraction() {
     deleteMatchingFilesSparing(path, path);
   }
 
+  // Without a display an editor would show nothing (and say so on the terminal): the terminal
+  // says where the list is, and nothing is started.
+  if (!showsWindows()) {
+    tellOnTerminal(listWrittenNote(fullPathOf(path)));
+    return 0;
+  }
   // The path in double quotes, and on POSIX, where a name may hold a quote, escaped too.
   const WideText command = concatText(fixed("SciTE "), quotedArgument(outputPath(n, tag)));
   FailureWatch launching;
   launchProgram(command, kSwShowNormal, LaunchWait::untilEnded, HandleInheritance::none);
-  // The list is written all the same: the user is told where, and how to get the editor.
-  if (launching.first()) {
+  // Where SciTE is not installed, the list opens in the desktop's own application for text
+  // files. Only when neither opens it is the user told where it is, and how to get the editor.
+  if (launching.first() && !openWithDefaultApplication(path)) {
     showMessage(missingEditorMessage(fullPathOf(path)), kMbOk | kMbIconInformation, title);
-  } else {
-    // Without a display the editor shows nothing, and the user would not learn where the list is.
-    tellOnTerminal(listWrittenNote(fullPathOf(path)));
   }
   return 0;
 }

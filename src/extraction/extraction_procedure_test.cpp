@@ -10,6 +10,7 @@
 
 #include "dialogs/dialogs.h"
 #include "extraction/failure_messages.h"
+#include "files/default_opener.h"
 #include "faulty_system.h"
 #include "command_line/command_line.h"
 #include "command_line/program_location.h"
@@ -47,6 +48,11 @@ class ScriptedUser : public DialogAnswers {
     messages.push_back({str(text), style, str(title)});
     return button;
   }
+  WideText choose(const WideText& title) override {
+    choices.push_back(str(title));
+    return W(chosen);
+  }
+  bool showsWindows() override { return windows; }
   struct Shown {
     std::u16string text;
     std::uint32_t style;
@@ -56,6 +62,19 @@ class ScriptedUser : public DialogAnswers {
   std::int32_t button = kIdYes;
   int questions = 0;
   std::vector<Shown> messages;
+  std::u16string chosen;  // the file chosen in the Open dialog; empty: Cancel
+  std::vector<std::u16string> choices;  // the titles of the Open dialogs shown
+  bool windows = true;  // false: the questions are asked on a terminal
+};
+
+// The desktop's opener: records what it was given and opens it, or fails, as told.
+struct DesktopOpener {
+  static bool open(const WideText& path) {
+    opened.push_back(str(path));
+    return succeeds;
+  }
+  static inline std::vector<std::u16string> opened;
+  static inline bool succeeds = false;
 };
 
 // One installation: the program in app/, the dictionary in words/, a file of the user's
@@ -68,12 +87,16 @@ class WholeRun : public testing::Test {
     programPath = widePath(folder / "app" / "nletter");
     overrideProgramPathForTesting(&programPath);
     answerDialogsForTesting(&user);
+    DesktopOpener::opened.clear();
+    DesktopOpener::succeeds = false;
+    replaceDefaultOpenerForTesting(&DesktopOpener::open);
     writeWholeFile(dictionaryPath(), dictionary);
     writeWholeFile(folder / "app" / "notes.txt", "the user's own notes");
     useDictionary(dictionaryPath());
   }
   void TearDown() override {
     answerDialogsForTesting(nullptr);
+    replaceDefaultOpenerForTesting(nullptr);
     overrideProgramPathForTesting(nullptr);
     setArgumentText(WideText());
   }
@@ -144,6 +167,42 @@ TEST_F(WholeRun, YesWritesTheShuffledWordsAndOpensTheEditor) {
                                        u"\r\n\r\nSciTE could not be started. " + std::u16string(editorAdvice()));
 }
 
+TEST_F(WholeRun, WithoutTheEditorTheListOpensWithTheDesktopsOpener) {
+  const std::u16string list = str(widePath(outputFile()));
+  const std::u16string missingEditor = u"The word list is in\r\n" + list + u"\r\n\r\nSciTE could not be started. " +
+                                       std::u16string(editorAdvice());
+  const struct {
+    const char* what;
+    bool windows, openerSucceeds;
+    std::vector<std::u16string> commandLines, opened;
+    std::u16string lastMessage;  // empty: the confirmation is the last box
+  } rows[] = {
+      {"the desktop's opener", true, true, {u"SciTE \"" + list + u"\""}, {list}, u""},
+      {"neither", true, false, {u"SciTE \"" + list + u"\""}, {list}, missingEditor},
+      // On a terminal a program with windows shows nothing: none is started.
+      {"no display", false, true, {}, {}, u""},
+  };
+  for (const auto& row : rows) {
+    // No editor is installed here (the black-box tests start one of their own).
+    FaultySystem system;
+    system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
+    user = ScriptedUser();
+    user.windows = row.windows;
+    DesktopOpener::opened.clear();
+    DesktopOpener::succeeds = row.openerSucceeds;
+    EXPECT_EQ(run(), 0) << row.what;
+    EXPECT_EQ(readWholeFile(outputFile()), kExpectedOutput) << row.what;
+    EXPECT_EQ(system.commandLines, row.commandLines) << row.what;
+    EXPECT_EQ(DesktopOpener::opened, row.opened) << row.what;
+    ASSERT_FALSE(user.messages.empty());
+    if (row.lastMessage.empty()) {
+      EXPECT_EQ(user.messages.size(), 1u) << row.what;
+    } else {
+      EXPECT_EQ(user.messages.back().text, row.lastMessage) << row.what;
+    }
+  }
+}
+
 TEST_F(WholeRun, WithoutADictionaryOnlyTheHint) {
   setArgumentText(WideText());
   EXPECT_EQ(run(), 0);
@@ -152,6 +211,77 @@ TEST_F(WholeRun, WithoutADictionaryOnlyTheHint) {
   EXPECT_EQ(user.messages[0].text, u"Drag and drop scrabble dictionary (Unicode) on this program");
   EXPECT_EQ(user.messages[0].style, 0x40u);
   EXPECT_FALSE(fs::exists(outputFile()));
+}
+
+TEST_F(WholeRun, TheFirstArgumentSaysWhatTheRunIsOn) {
+  const std::u16string dropped = str(widePath(dictionaryPath()));
+  // A dictionary named like an option, read when named as a path.
+  writeWholeFile(folder / "words" / "--help", dictionary);
+  const std::u16string optionNamed = str(widePath(folder / "words" / "--help"));
+  const struct {
+    std::u16string arguments;
+    std::u16string chosen;  // what the user chooses in the Open dialog, if it is shown
+    bool chooserShown;
+    const char* list;  // the list the run writes; nullptr: none
+  } rows[] = {
+      {u"\"" + dropped + u"\"", u"", false, "3_letter_wordsX19.txt"},
+      // A launcher's file after its option: the run goes on as if the file had been dropped.
+      {u"--choose \"" + dropped + u"\"", u"", false, "3_letter_wordsX19.txt"},
+      // Started from the menu: the file chosen in the Open dialog; Cancel ends the run quietly.
+      {u"--choose", dropped, true, "3_letter_wordsX19.txt"},
+      {u"--choose", u"", true, nullptr},
+      {u"\"" + optionNamed + u"\"", u"", false, "3_letter_wordselp.txt"},
+  };
+  for (const auto& row : rows) {
+    FaultySystem system;
+    system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
+    removeOutputs();
+    setArgumentText(W(row.arguments));
+    user = ScriptedUser();
+    user.chosen = row.chosen;
+    EXPECT_EQ(run(), 0) << str8(row.arguments);
+    EXPECT_EQ(user.choices, row.chooserShown ? std::vector<std::u16string>{u"Choose a dictionary"}
+                                             : std::vector<std::u16string>{})
+        << str8(row.arguments);
+    if (row.list) {
+      EXPECT_EQ(readWholeFile(outputFile(row.list)), kExpectedOutput) << str8(row.arguments);
+    } else {
+      EXPECT_EQ(user.questions, 0);
+      EXPECT_TRUE(user.messages.empty());
+      EXPECT_FALSE(fs::exists(outputFile())) << "nothing written";
+    }
+  }
+}
+
+TEST_F(WholeRun, HelpAndVersionAreToldAndNothingElseHappens) {
+  const struct {
+    std::u16string argument;
+    std::u16string begins;
+  } rows[] = {
+      {u"--help", u"nletter lists the words of one length"},
+      {u"-h", u"nletter lists the words of one length"},
+      {u"--version", u"nletter 1."},
+  };
+  for (const auto& row : rows) {
+    setArgumentText(W(row.argument));
+    user = ScriptedUser();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(user.questions, 0);
+    EXPECT_TRUE(user.choices.empty());
+    ASSERT_EQ(user.messages.size(), 1u) << str8(row.argument);
+    EXPECT_EQ(user.messages[0].text.rfind(row.begins, 0), 0u) << str8(user.messages[0].text);
+    EXPECT_EQ(user.messages[0].style, 0x40u);
+    EXPECT_EQ(user.messages[0].title, u"N letter words");
+    expectOnlyTheOutputTouched();
+  }
+  // The help says where the lists go: the program's folder.
+  setArgumentText(W(u"--help"));
+  user = ScriptedUser();
+  run();
+  ASSERT_EQ(user.messages.size(), 1u);
+  const std::u16string& help = user.messages[0].text;
+  const std::u16string programFolderText = str(programFolder());
+  EXPECT_EQ(help.substr(help.size() - programFolderText.size()), programFolderText) << str8(help);
 }
 
 TEST_F(WholeRun, TheAnswerDecidesTheLength) {

@@ -13,9 +13,10 @@ def root():
     return Path(os.environ.get("NLETTER_WINE_ROOT", SOURCES / "build" / "wine"))
 
 
-def environment(extra=None):
-    """The environment a Windows program runs in: Wine kept inside its scratch folder, quiet."""
-    wine = root()
+def environment(extra=None, folder=None):
+    """The environment a Windows program runs in: Wine kept inside its scratch folder (the shared
+    one unless another is named), quiet."""
+    wine = Path(folder) if folder else root()
     env = dict(os.environ, HOME=str(wine / "home"), TMPDIR=str(wine / "tmp"), WINEPREFIX=str(wine / "prefix"),
                WINEARCH="win64", WINEDEBUG="-all", WINELOADER=WINE64,
                WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d")
@@ -23,9 +24,10 @@ def environment(extra=None):
     return env
 
 
-def start():
+def start(folder=None):
     """Makes the prefix when it is missing and starts the persistent server (quick when done)."""
-    subprocess.run([str(SOURCES / "scripts" / "wine-env.sh"), "start"], env=dict(os.environ, NLETTER_WINE_ROOT=str(root())),
+    subprocess.run([str(SOURCES / "scripts" / "wine-env.sh"), "start"],
+                   env=dict(os.environ, NLETTER_WINE_ROOT=str(folder or root())),
                    check=True, timeout=600, stdin=subprocess.DEVNULL, capture_output=True)
 
 

@@ -1,0 +1,15 @@
+"""The Windows installer made from its script as scripts/package.sh makes it, from files of the
+tests' choosing."""
+
+import subprocess
+from pathlib import Path
+
+SCRIPT = Path(__file__).resolve().parents[2] / "packaging" / "windows" / "nletter.nsi"
+
+
+def make_installer(stage, version, arch, output):
+    """Builds the installer of the files in STAGE as OUTPUT; returns OUTPUT."""
+    made = subprocess.run(["makensis", "-V2", "-NOCD", f"-DVERSION={version}", f"-DARCH={arch}", f"-DSTAGE={stage}",
+                           f"-DOUTFILE={output}", SCRIPT], capture_output=True, text=True, timeout=60)
+    assert made.returncode == 0, made.stdout + made.stderr
+    return output

@@ -1,0 +1,438 @@
+"""The Windows installer as a user meets it (dist/nletter-*-windows-x86_64-setup.exe, made by
+scripts/package.sh), under Wine in a prefix of the suite's own: CTest's wine-installer fixture
+makes it fresh (`scripts/wine-env.sh fresh`); run by hand, the suite makes it when missing.
+
+Installed silently and by its pages (keys); its shortcuts read back through the shell
+(shell_link.exe), its registry values through reg; the program started as Send To starts it, and
+as the Start menu does (the Open dialog, answered by keys); an upgrade over an earlier version's
+installer; a folder holding someone else's file refused; uninstalled silently and by its pages. What is left
+on drive C: afterwards is compared with what was there before. Whatever a case installed is
+removed after it, even when it failed, so that each case finds the prefix as the last left it."""
+
+import os
+import subprocess
+import time
+import zipfile
+from pathlib import Path
+
+import pytest
+
+from harness import wine as wine_module
+from harness.display import Deadline, until
+from harness.installer import make_installer
+from harness.program import LIST_OF_3, WORDS
+
+SOURCES = Path(__file__).resolve().parents[1]
+DIST = Path(os.environ.get("NLETTER_DIST_DIR") or SOURCES / "dist").resolve()
+TITLE = "N letter words"
+UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\nletter"
+OPEN_WITH_KEY = r"HKCU\Software\Classes\Applications\nletter.exe"
+INSTALLED = ["LICENSE.txt", "README.txt", "THIRD-PARTY-NOTICES.txt", "nletter.exe", "uninstall.exe", "words.txt"]
+TYPE_THREE = "key End;key shift+Home;type 3;key Return"
+# Nothing here takes a minute; what does is hung.
+SECONDS = 60
+
+
+class Prefix:
+    """The suite's Wine prefix: runs Windows programs in it and reads what they left. Every
+    program runs on the suite's display, windows or not: the prefix's desktop process, started
+    by the first program that needs it, stays on the display that program had, and a program
+    with windows cannot show them on another."""
+
+    def __init__(self, folder, shell_link, display):
+        self.folder = Path(folder)
+        self.drive_c = self.folder / "prefix" / "drive_c"
+        self.shell_link = shell_link
+        self.env = wine_module.environment({"DISPLAY": display.name}, self.folder)
+
+    def run(self, program, *args):
+        result = subprocess.run(wine_module.command(program, *args), env=self.env, stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=SECONDS)
+        result.text = result.stdout.decode(errors="replace").replace("\r", "")
+        return result
+
+    def start(self, program, *args, cwd=None):
+        return subprocess.Popen(wine_module.command(program, *args), env=self.env, cwd=cwd, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    @property
+    def profile(self):
+        """The user's folder, C:\\users\\NAME."""
+        users = [p for p in (self.drive_c / "users").iterdir() if p.name != "Public" and not p.is_symlink()]
+        assert len(users) == 1, users
+        return users[0]
+
+    def unix(self, windows):
+        """The Linux path of a path on C: or Z:."""
+        drive, rest = windows[:2].upper(), windows[3:].replace("\\", "/")
+        return self.drive_c / rest if drive == "C:" else Path("/") / rest
+
+    def windows(self, path):
+        path = Path(path)
+        if path.is_relative_to(self.drive_c):
+            return "C:\\" + str(path.relative_to(self.drive_c)).replace("/", "\\")
+        return wine_module.windows_path(path)
+
+    def registry(self, key):
+        """A key and its subkeys as {subkey (relative, '' for the key): {value name: value}}, or
+        None when there is no such key. The default value is named ''."""
+        result = self.run("reg", "query", key, "/s")
+        if result.returncode != 0:
+            return None
+        full = "HKEY_CURRENT_USER" + key[len("HKCU"):]
+        found, current = {}, None
+        for line in result.text.splitlines():
+            if line.upper().startswith("HKEY_"):
+                current = found.setdefault(line[len(full):].lstrip("\\"), {})
+            elif line.startswith("    ") and current is not None:
+                name, _, rest = line.strip().partition("    ")
+                kind, _, value = rest.strip().partition("    ")
+                current["" if name == "(Default)" else name] = int(value, 16) if kind == "REG_DWORD" else value
+        return found
+
+    def links(self, *paths):
+        """What the shell reads in each shortcut: {target, arguments, icon, folder}."""
+        result = self.run(self.shell_link, *(self.windows(p) for p in paths))
+        assert result.returncode == 0, result.text
+        return [dict(line.split("=", 1) for line in block.strip().splitlines())
+                for block in result.text.split("--\n") if block.strip()]
+
+    def files(self):
+        """Every file and folder on drive C: outside the system's folder and the temporary one,
+        and in the home folder (the desktop and the documents are links to it)."""
+        found = set()
+        for top, name in ((self.drive_c, "C:"), (self.folder / "home", "home")):
+            for parent, folders, names in os.walk(top):
+                relative = Path(parent).relative_to(top)
+                if relative.parts[:1] == ("windows",) or relative.parts[2:3] == ("Temp",):
+                    continue
+                found.update(f"{name}/{relative / entry}" for entry in folders + names)
+        return found
+
+    def wait_uninstalled(self):
+        """The uninstaller runs from a copy of itself, after the one started has ended: the
+        entry it removes last says it is done."""
+        until(lambda: self.registry(UNINSTALL_KEY) is None, SECONDS, "the uninstaller done", pause=0.3)
+
+    def start_uninstaller(self, folder, *options):
+        """Starts the uninstaller of the install in FOLDER; returns once the one started has
+        handed over to its copy (which keeps no output of ours open)."""
+        assert self.start(Path(folder) / "uninstall.exe", *options).wait(SECONDS) == 0
+
+    def uninstall(self, folder, *options):
+        """The uninstaller of the install in FOLDER, silently, to its end."""
+        self.start_uninstaller(folder, "/S", *options)
+        self.wait_uninstalled()
+
+
+def one_package(pattern):
+    found = sorted(DIST.glob(pattern))
+    if not found:
+        pytest.skip(f"no {pattern} in {DIST}: scripts/package.sh windows makes it")
+    assert len(found) == 1, f"{DIST}/{pattern}: {[p.name for p in found]}"
+    return found[0]
+
+
+@pytest.fixture(scope="module")
+def setup():
+    return one_package("nletter-*-windows-x86_64-setup.exe")
+
+
+@pytest.fixture(scope="module")
+def version(setup):
+    return setup.name.removeprefix("nletter-").removesuffix("-windows-x86_64-setup.exe")
+
+
+@pytest.fixture(scope="module")
+def unpacked_zip(tmp_path_factory):
+    """The files of the x86_64 zip, which the installer installs."""
+    package = one_package("nletter-*-windows-x86_64.zip")
+    folder = tmp_path_factory.mktemp("zip")
+    with zipfile.ZipFile(package) as archive:
+        archive.extractall(folder)
+    return folder / package.name.removesuffix(".zip")
+
+
+@pytest.fixture(scope="module")
+def prefix(windows, build, display, tmp_path_factory):
+    if not windows:
+        pytest.skip("only the Windows build runs under Wine")
+    folder = Path(os.environ.get("NLETTER_WINE_INSTALLER_ROOT", SOURCES / "build" / "wine-installer"))
+    wine_module.start(folder)
+    copy = tmp_path_factory.mktemp("shell_link") / "shell_link.exe"
+    copy.write_bytes((build / "shell_link.exe").read_bytes())
+    return Prefix(folder, copy, display)
+
+
+@pytest.fixture
+def clean(prefix):
+    """What drive C: holds before the case; after it, whatever it installed is uninstalled."""
+    before = prefix.files()
+    yield before
+    entry = prefix.registry(UNINSTALL_KEY)
+    if entry is not None:
+        prefix.uninstall(prefix.unix(entry[""]["InstallLocation"]), "/REMOVEWORDLISTS")
+
+
+def default_folder(prefix):
+    return prefix.profile / "AppData" / "Local" / "Programs" / "nletter"
+
+
+def new_files(prefix, before):
+    return sorted(prefix.files() - before)
+
+
+def relative(prefix, *paths):
+    return sorted(f"C:/{Path(p).relative_to(prefix.drive_c)}" for p in paths)
+
+
+def window(display, pattern, seconds=30):
+    """The id of the visible window whose name matches, once there."""
+    def find():
+        found = display.xdotool("search", "--onlyvisible", "--name", pattern).split()
+        return found[0] if found else None
+    try:
+        return until(find, seconds, f"a window named {pattern}", pause=0.2)
+    except Deadline:
+        display.screenshot("installer-window-missing")
+        raise
+
+
+def press_until(display, window_id, key, done, what):
+    """Presses a key in a window until done() is true: a key given while the window still
+    takes the focus is lost, so it is given again."""
+    for _ in range(10):
+        display.focus(window_id)
+        display.xdotool("key", key)
+        try:
+            until(done, 5, what, pause=0.2)
+            return
+        except Deadline:
+            continue
+    raise Deadline(f"{what}: {key} never took effect")
+
+
+def assert_entries(prefix, folder, version):
+    """The Apps & features entry and the Open with entry for a program installed in FOLDER."""
+    exe = prefix.windows(folder / "nletter.exe")
+    entry = prefix.registry(UNINSTALL_KEY)
+    assert entry is not None, "the Apps & features entry"
+    values = entry[""]
+    assert values["DisplayName"] == f"nletter ({TITLE})"
+    assert values["DisplayVersion"] == version
+    assert values["Publisher"] == "The nletter developers"
+    assert values["DisplayIcon"] == f'"{exe}",0'
+    assert values["InstallLocation"] == prefix.windows(folder)
+    assert values["UninstallString"] == f'"{prefix.windows(folder / "uninstall.exe")}"'
+    assert values["QuietUninstallString"] == f'"{prefix.windows(folder / "uninstall.exe")}" /S'
+    assert values["NoModify"] == 1 and values["NoRepair"] == 1, "no modify or repair"
+    installed_size = sum((folder / name).stat().st_size for name in INSTALLED if name != "uninstall.exe")
+    assert installed_size <= values["EstimatedSize"] * 1024 <= 2 * installed_size, "the size in KB"
+
+    open_with = prefix.registry(OPEN_WITH_KEY)
+    assert open_with is not None, "offered in Open with"
+    assert open_with[""]["FriendlyAppName"] == TITLE
+    assert open_with[r"shell\open\command"][""] == f'"{exe}" "%1"'
+    assert open_with["DefaultIcon"][""] == f'"{exe}",0'
+    assert open_with["SupportedTypes"] == {".txt": ""}
+    text_files = prefix.registry(r"HKCU\Software\Classes\.txt")
+    assert "nletter" not in repr(text_files), "no default program taken for .txt files"
+
+
+def assert_shortcut(link, folder, arguments):
+    exe = folder + "\\nletter.exe"
+    assert link == {"target": exe, "arguments": arguments, "icon": exe + ",0", "folder": folder}
+
+
+# --- Silently, with the default folder --------------------------------------------------------------
+
+def test_silent_install_send_to_and_uninstall(prefix, clean, setup, version, unpacked_zip, display, tmp_path):
+    before = clean
+    assert prefix.run(setup, "/S").returncode == 0
+    folder = default_folder(prefix)
+    assert sorted(p.name for p in folder.iterdir()) == INSTALLED
+    for name in INSTALLED:
+        if name != "uninstall.exe":
+            assert (folder / name).read_bytes() == (unpacked_zip / name).read_bytes(), name
+
+    shell_folders = prefix.profile / "AppData" / "Roaming" / "Microsoft" / "Windows"
+    start_menu = shell_folders / "Start Menu" / "Programs" / f"{TITLE}.lnk"
+    send_to = shell_folders / "SendTo" / f"{TITLE}.lnk"
+    start_link, send_link = prefix.links(start_menu, send_to)
+    assert_shortcut(start_link, prefix.windows(folder), "--choose")
+    assert_shortcut(send_link, prefix.windows(folder), "")
+    assert not (prefix.profile / "Desktop" / f"{TITLE}.lnk").exists(), "no desktop shortcut unless asked"
+    assert_entries(prefix, folder, version)
+
+    # Send To starts the shortcut's target with its arguments and the file's path.
+    dictionary = tmp_path / "LEX19.txt"
+    dictionary.write_bytes(WORDS)
+    display.no_boxes()
+    process = prefix.start(send_link["target"], *send_link["arguments"].split(), prefix.windows(dictionary))
+    try:
+        # Length 3, Yes, then the box saying SciTE is missing (there is none here).
+        assert display.answer(process, TYPE_THREE, "key Return", "installer-send-to", seconds=SECONDS) == 0
+    finally:
+        if process.poll() is None:
+            process.kill()
+    assert (folder / "3_letter_wordsX19.txt").read_bytes() == LIST_OF_3, "the list beside the installed program"
+
+    prefix.uninstall(folder)
+    assert new_files(prefix, before) == relative(prefix, folder.parent, folder, folder / "3_letter_wordsX19.txt"), \
+        "nothing of the program left but its list"
+    assert prefix.registry(OPEN_WITH_KEY) is None
+
+    # Installed again over the folder the list kept, and removed with the lists: the folder goes
+    # too (its parent, made by the first install, is no longer known to be the installer's).
+    assert prefix.run(setup, "/S").returncode == 0
+    assert (folder / "3_letter_wordsX19.txt").read_bytes() == LIST_OF_3
+    prefix.uninstall(folder, "/REMOVEWORDLISTS")
+    assert new_files(prefix, before) in ([], relative(prefix, folder.parent))
+    if folder.parent.exists():
+        folder.parent.rmdir()  # the case's own leftover, so that the next finds C: as it was
+
+
+def test_silent_install_refuses_a_folder_with_others_files(prefix, clean, setup, tmp_path):
+    # A README.txt of the user's where the installer would put its own: nothing is installed.
+    before = clean
+    chosen = tmp_path / "Notes"
+    chosen.mkdir()
+    (chosen / "README.txt").write_bytes(b"the user's own")
+    assert prefix.run(setup, "/S", "/D=" + prefix.windows(chosen)).returncode == 2
+    assert [(p.name, p.read_bytes()) for p in chosen.iterdir()] == [("README.txt", b"the user's own")]
+    assert prefix.registry(UNINSTALL_KEY) is None
+    assert new_files(prefix, before) == []
+
+
+# --- The Start menu's entry: the Open dialog asks for the dictionary ---------------------------------
+
+def open_dialogs(display):
+    return display.xdotool("search", "--onlyvisible", "--name", "^Choose a dictionary$").split()
+
+
+def test_the_start_menu_entry_asks_for_the_dictionary(prefix, clean, setup, display, tmp_path):
+    assert prefix.run(setup, "/S").returncode == 0
+    folder = default_folder(prefix)
+    start_menu = prefix.profile / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
+    (link,) = prefix.links(start_menu / f"{TITLE}.lnk")
+    dictionary = tmp_path / "LEX19.txt"
+    dictionary.write_bytes(WORDS)
+    display.no_boxes()
+    # As the Start menu starts it: the shortcut's target with its arguments, in its folder.
+    process = prefix.start(link["target"], *link["arguments"].split(), cwd=prefix.unix(link["folder"]))
+    try:
+        dialog = until(lambda: open_dialogs(display), 30, "the Open dialog on the screen")[0]
+        display.focus(dialog)
+        time.sleep(0.5)  # a window just mapped may not yet take keys
+        display.screenshot("installer-start-menu-open-dialog")
+        # The path typed into the name field, then Enter (again if the key was lost).
+        display.act(f"type {prefix.windows(dictionary)}")
+        press_until(display, dialog, "Return", lambda: not open_dialogs(display), "the Open dialog answered")
+        # Length 3, Yes, then the box saying SciTE is missing.
+        assert display.answer(process, TYPE_THREE, "key Return", seconds=SECONDS) == 0
+    finally:
+        if process.poll() is None:
+            process.kill()
+    assert (folder / "3_letter_wordsX19.txt").read_bytes() == LIST_OF_3, "the list beside the installed program"
+
+
+# --- An upgrade, in a folder of the user's choice ---------------------------------------------------
+
+def earlier_installer(unpacked_zip, folder):
+    """An installer of version 0.9.0 made from the same script, with a README of its own."""
+    stage = folder / "stage"
+    stage.mkdir()
+    for file in unpacked_zip.iterdir():
+        (stage / file.name).write_bytes(file.read_bytes())
+    (stage / "README.txt").write_bytes(b"nletter 0.9.0\r\n")
+    return make_installer(stage, "0.9.0", "x86_64", folder / "nletter-0.9.0-windows-x86_64-setup.exe")
+
+
+def test_upgrade_keeps_the_word_lists_then_removal_leaves_nothing(prefix, clean, setup, version, unpacked_zip,
+                                                                    tmp_path):
+    before = clean
+    earlier = earlier_installer(unpacked_zip, tmp_path)
+    # Neither folder there yet. (Wine quotes an argument with a blank, and /D= is only
+    # recognised unquoted: hence none.)
+    chosen = tmp_path / "MyPrograms" / "nletter"
+    assert prefix.run(earlier, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
+    assert (chosen / "README.txt").read_bytes() == b"nletter 0.9.0\r\n"
+    assert prefix.registry(UNINSTALL_KEY)[""]["DisplayVersion"] == "0.9.0"
+    (chosen / "3_letter_wordsX19.txt").write_bytes(LIST_OF_3)
+    (chosen / "5_letter_wordsrds.txt").write_bytes(b"\xef\xbb\xbfwords")
+
+    assert prefix.run(setup, "/S").returncode == 0, "the upgrade"
+    assert (chosen / "README.txt").read_bytes() == (unpacked_zip / "README.txt").read_bytes(), \
+        "the upgrade installed where the earlier version is"
+    assert not default_folder(prefix).exists()
+    assert (chosen / "3_letter_wordsX19.txt").read_bytes() == LIST_OF_3, "the lists kept"
+    assert (chosen / "5_letter_wordsrds.txt").read_bytes() == b"\xef\xbb\xbfwords"
+    assert_entries(prefix, chosen, version)
+
+    prefix.uninstall(chosen, "/REMOVEWORDLISTS")
+    assert not (tmp_path / "MyPrograms").exists(), "the folders the installer made, removed"
+    assert new_files(prefix, before) == [], "nothing at all left"
+    assert prefix.registry(OPEN_WITH_KEY) is None
+
+
+# --- By its pages, into a folder of the user's own files --------------------------------------------
+
+def test_install_and_uninstall_by_the_pages(prefix, clean, setup, version, display, tmp_path):
+    before = clean
+    chosen = tmp_path / "Tools"
+    chosen.mkdir()
+    (chosen / "notes.txt").write_bytes(b"the user's own")
+    display.no_boxes()
+    installer = prefix.start(setup)
+    try:
+        pages = window(display, "^nletter .* Setup")
+        display.focus(pages)
+        time.sleep(0.5)  # a window just mapped may not yet take keys
+        # The components: the desktop shortcut (the list's second line) ticked, then Next; the
+        # folder: its field is selected, typed over, then Install.
+        display.act("key Down;key space")
+        display.screenshot("installer-components")
+        display.act("key Return")
+        display.screenshot("installer-folder")
+        display.act(f"type {prefix.windows(chosen)};key Return")
+        until(lambda: prefix.registry(UNINSTALL_KEY) is not None and (chosen / "uninstall.exe").exists(), SECONDS,
+              "installed")
+        time.sleep(1)  # for the picture alone: the last page drawn
+        display.screenshot("installer-finish")
+        # Finish, with "Try it on the sample dictionary" ticked: the program starts on words.txt.
+        press_until(display, pages, "Return", lambda: installer.poll() is not None, "the installer ended")
+    finally:
+        if installer.poll() is None:
+            installer.kill()
+    assert installer.wait() == 0
+    assert sorted(p.name for p in chosen.iterdir()) == sorted(INSTALLED + ["notes.txt"])
+
+    # The sample: length 5, Yes, then the box saying SciTE is missing.
+    input_box = display.box()
+    display.act("key End;key shift+Home;type 5;key Return")
+    question = display.box(other_than=input_box)
+    display.screenshot("installer-try-question")
+    display.press(question, "Return")
+    display.press(display.box(other_than=(input_box, question)), "Return")
+    until(lambda: not display.boxes(), SECONDS, "the sample's boxes closed")
+    sample = (chosen / "5_letter_wordsrds.txt").read_bytes()
+    assert sample.startswith(b"\xef\xbb\xbf") and len(sample[3:].split(b"\n")) == 96, "the 96 five-letter words"
+
+    desktop = prefix.profile / "Desktop" / f"{TITLE}.lnk"
+    assert_shortcut(prefix.links(desktop)[0], prefix.windows(chosen), "")
+    assert_entries(prefix, chosen, version)
+
+    # The uninstaller by its pages: the word lists' box left empty, Uninstall, then Close.
+    prefix.start_uninstaller(chosen)
+    pages = window(display, "^nletter .* Uninstall")
+    display.focus(pages)
+    display.screenshot("uninstaller-components")
+    display.xdotool("key", "Return")
+    prefix.wait_uninstalled()
+    press_until(display, pages, "Return",
+                lambda: not display.xdotool("search", "--onlyvisible", "--name", "^nletter .* Uninstall").strip(),
+                "the uninstaller closed")
+    assert sorted(p.name for p in chosen.iterdir()) == ["5_letter_wordsrds.txt", "notes.txt"], \
+        "the user's folder kept, with their file and the list"
+    assert not desktop.exists()
+    assert new_files(prefix, before) == [], "nothing else left"
