@@ -9,6 +9,8 @@
 #include "dialogs/dialog_description.h"
 #include "dialogs/dialogs.h"
 #include "base/float_state.h"
+#include "platform/system_library_win32.h"
+#include "runtime/runtime_errors.h"
 
 // The portable code reads the styles and answers with its own copies of the values.
 static_assert(kMbOkCancel == MB_OKCANCEL && kMbAbortRetryIgnore == MB_ABORTRETRYIGNORE &&
@@ -141,10 +143,16 @@ WideText chooseFile(const WideText& title) {
   request.lpstrTitle = caption.c_str();
   // The folder the user chose in stays theirs: the program's own working folder is not moved.
   request.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
+  const auto openDialog = platform::systemProcedure<decltype(GetOpenFileNameW)>(L"comdlg32.dll", "GetOpenFileNameW");
+  if (openDialog == nullptr) {
+    const DWORD code = GetLastError();
+    if (code != 0) recordError(translateSystemError(code), code);
+    return {};
+  }
   BOOL chosen;
   {
     platform::FloatStateKeeper keeper;
-    chosen = GetOpenFileNameW(&request);
+    chosen = openDialog(&request);
   }
   if (!chosen) return {};
   std::size_t count = 0;

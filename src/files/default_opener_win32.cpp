@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files/default_opener.h"
+#include "platform/system_library_win32.h"
 #include "runtime/runtime_errors.h"
 
 bool openWithDefaultApplication(const WideText& path) {
@@ -19,7 +20,8 @@ bool openWithDefaultApplication(const WideText& path) {
   request.lpVerb = L"open";
   request.lpFile = file.c_str();
   request.nShow = SW_SHOWNORMAL;
-  if (ShellExecuteExW(&request)) return true;
+  const auto shellExecute = platform::systemProcedure<decltype(ShellExecuteExW)>(L"shell32.dll", "ShellExecuteExW");
+  if (shellExecute && shellExecute(&request)) return true;
   const DWORD code = GetLastError();
   if (code != 0) recordError(translateSystemError(code), code);
   return false;
