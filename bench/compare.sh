@@ -22,7 +22,7 @@ done
 # real word lists (Polish, Ukrainian, French, German, English) of which one dictionary is made.
 scripts/install-deps.sh --also gnuplot-nox time wpolish wukrainian wfrench wngerman wamerican
 cmake -S . -B build/bench -G Ninja -DNLETTER_BENCH=ON -DNLETTER_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C build/bench -j2 nletter generate_dictionary stage_times nletter_bench >/dev/null
+ninja -C build/bench -j2 nletter generate_dictionary stage_times nletter_bench read_floor >/dev/null
 python3 bench/compare.py build/bench --runs "$runs" --data build/bench-data --results build/bench-results
 
 if [ "$update" = 1 ]; then
