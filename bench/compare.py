@@ -15,6 +15,7 @@ from one machine to the next by a factor of 3: the ratios within one run are the
 compare.
 """
 import argparse
+import csv
 import os
 import re
 import shutil
@@ -159,6 +160,7 @@ def main():
         output = os.path.join(scratch, "output")
 
         rows = []
+        every_run = []  # dictionary, round, turn, tool, milliseconds: the pairs can be checked
         stages = []
         for label, dictionary in dictionaries:
             size_mb = os.path.getsize(dictionary) / 1e6
@@ -186,6 +188,7 @@ def main():
                         found[name] = int(match.group(1))
                     if round_number > 0:  # the first round warms the page cache
                         samples[name].append((seconds, memory))
+                        every_run.append((label, round_number, name, seconds * 1000))
             times = {name: [s for s, _ in runs] for name, runs in samples.items()}
             for name, _, _, _ in tools:
                 rows.append({
@@ -256,6 +259,10 @@ def main():
         started = startup.stdout.strip().splitlines() if startup.returncode == 0 else []
         table += [""] + ([f"Linux, {started[0]}; {'; '.join(started[1:])}."] if started else
                          [f"Linux, start-up time not measured: {startup.stderr.strip()}"]) + [""]
+        with open(os.path.join(results, "runs.csv"), "w", newline="") as out:
+            writer = csv.writer(out)
+            writer.writerow(["dictionary", "round", "tool", "ms"])
+            writer.writerows((label, number, name, f"{ms:.1f}") for label, number, name, ms in every_run)
         with open(os.path.join(results, "comparison.md"), "w") as out:
             out.write("\n".join(table))
 
