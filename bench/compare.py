@@ -201,6 +201,11 @@ def main():
                 })
                 print(f"{label:>16} {name:<30} {rows[-1]['seconds'] * 1000:9.1f} ms {rows[-1]['memory']:8.1f} MiB",
                       flush=True)
+            # The first large run of a round often pays for memory the last one gave back: the
+            # pair's ratio in the rounds where the floor ran first, and in those where it did not.
+            first = {parity: paired({k: v[parity::2] for k, v in times.items()}, PAIRED, FLOOR)[0]
+                     for parity in (0, 1) if len(times[PAIRED]) > parity}
+            next(r for r in rows[-len(tools):] if r["tool"] == PAIRED)["by order"] = first
             for n in (LENGTH, OTHER_LENGTH):
                 times, words = stage_times(build, dictionary, n, args.runs, scratch)
                 shown = found.get(f"nletter, n = {n}")
@@ -243,6 +248,10 @@ def main():
                 if r["dictionary"] == label and r["tool"] == FLOOR:
                     table.append(f"On *{label}* the floor takes {r['to yardstick'][0]:.2f} times `{YARDSTICK}` "
                                  f"(run by run {r['to yardstick'][1]:.2f} to {r['to yardstick'][2]:.2f}).")
+                if r["dictionary"] == label and r["tool"] == PAIRED and len(r["by order"]) == 2:
+                    # Samples start at round 1, where the floor runs after nletter.
+                    table.append(f"`{PAIRED}` against the floor there: {r['by order'][1]:.2f} in the rounds "
+                                 f"where the floor ran first, {r['by order'][0]:.2f} where nletter did.")
         table += ["", "The best of the runs, beside the median, shows each tool when the rest of the machine "
                   "left it alone; on a busy machine the compute-bound stages slow down more than `wc -l`."]
         table += [
