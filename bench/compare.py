@@ -160,7 +160,7 @@ def main():
         output = os.path.join(scratch, "output")
 
         rows = []
-        every_run = []  # dictionary, round, turn, tool, milliseconds: the pairs can be checked
+        every_run = []  # dictionary, round, tool, milliseconds: the pairs can be checked
         stages = []
         for label, dictionary in dictionaries:
             size_mb = os.path.getsize(dictionary) / 1e6
