@@ -6,12 +6,16 @@ a Markdown table and a plot.
     bench/compare.py BUILD_DIR --data DIR --results DIR [--runs N]
 
 The tools take turns, run after run, so that whatever else the machine does at the time
-weighs on all of them alike; the first round only warms the page cache. The table gives
-medians, the ratio to `wc -l` (one pass over the bytes: the floor) and the peak resident
-memory. Times on these machines vary from one machine to the next by a factor of 3: the
-ratios within one run are the figures to compare.
+weighs on all of them alike; the first round only warms the page cache. Beside `wc -l`, the
+familiar yardstick, runs the floor: `read_floor`, which reads the dictionary into fresh memory
+as nletter reads it and counts its lines, what any run must do at the least. The table gives
+medians, each tool's time against both, paired round by round (the ratio within each round,
+then their median and range), and the peak resident memory. Times on these machines vary
+from one machine to the next by a factor of 3: the ratios within one run are the figures to
+compare.
 """
 import argparse
+import csv
 import os
 import re
 import shutil
@@ -32,6 +36,9 @@ DICTIONARIES = [  # label, file name, generator arguments ({out} is the file)
 LENGTH = 5
 OTHER_LENGTH = 8
 STAGES = ["read", "select", "shuffle", "gather", "write"]
+YARDSTICK = "wc -l"
+FLOOR = "read_floor"
+PAIRED = f"nletter, n = {LENGTH}"  # the run measured against the floor, beside it in every round
 
 
 def timed(command, stdin_bytes, env, cwd, output):
@@ -70,6 +77,31 @@ def make_dictionaries(build, data):
     return paths
 
 
+def round_order(tools, round_number):
+    """The tools in their turn for one round: the floor right before the nletter run it is
+    paired with in even rounds and right after it in odd ones, so that neither always runs on
+    the memory the other has just given back."""
+    names = [tool[0] for tool in tools]
+    ordered = [tool for tool in tools if tool[0] != FLOOR]
+    floor = tools[names.index(FLOOR)]
+    at = [tool[0] for tool in ordered].index(PAIRED) + (round_number % 2)
+    return ordered[:at] + [floor] + ordered[at:]
+
+
+def check_floor(build, dictionary):
+    """The floor counts what `wc -l` counts, or it has not read the whole file."""
+    floor = subprocess.run([os.path.join(build, "read_floor"), dictionary], capture_output=True, text=True, check=True)
+    count = subprocess.run(["wc", "-l", dictionary], capture_output=True, text=True, check=True)
+    if floor.stdout.split()[0] != count.stdout.split()[0]:
+        sys.exit(f"read_floor counted {floor.stdout.split()[0]} lines in {dictionary}, wc -l {count.stdout.split()[0]}")
+
+
+def paired(samples, name, against):
+    """The ratios of one tool's time to another's in the same round: median, lowest, highest."""
+    ratios = [mine / theirs for mine, theirs in zip(samples[name], samples[against])]
+    return statistics.median(ratios), min(ratios), max(ratios)
+
+
 def stage_times(build, dictionary, n, runs, scratch):
     samples = {stage: [] for stage in STAGES}
     words = None
@@ -83,6 +115,20 @@ def stage_times(build, dictionary, n, runs, scratch):
         words = int(values["words"])
     # The first run warms the cache, as for the whole runs.
     return {stage: statistics.median(v[1:]) for stage, v in samples.items()}, words
+
+
+def machine_line():
+    """The machine the figures are from: its processor, its cores and the date."""
+    model = "unknown processor"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    return f"machine: {model}, {os.cpu_count()} cores, {time.strftime('%Y-%m-%d', time.gmtime())}"
 
 
 def main():
@@ -114,13 +160,16 @@ def main():
         output = os.path.join(scratch, "output")
 
         rows = []
+        every_run = []  # dictionary, round, tool, milliseconds: the pairs can be checked
         stages = []
         for label, dictionary in dictionaries:
             size_mb = os.path.getsize(dictionary) / 1e6
             grep = f"grep -xE '.{{{LENGTH}}}'"
+            check_floor(build, dictionary)
             tools = [  # name, command, answers on standard input, output to a file
-                ("wc -l", ["wc", "-l", dictionary], None, False),
+                (YARDSTICK, ["wc", "-l", dictionary], None, False),
                 ("cat", ["cat", dictionary], None, False),
+                (FLOOR, [os.path.join(build, "read_floor"), dictionary], None, False),
                 (f"nletter, n = {LENGTH}", [os.path.join(app, "nletter"), dictionary], f"{LENGTH}\ny\n".encode(), False),
                 (f"nletter, n = {OTHER_LENGTH}", [os.path.join(app, "nletter"), dictionary],
                  f"{OTHER_LENGTH}\ny\n".encode(), False),
@@ -130,7 +179,7 @@ def main():
             samples = {name: [] for name, _, _, _ in tools}
             found = {}
             for round_number in range(args.runs + 1):
-                for name, command, answers, to_file in tools:
+                for name, command, answers, to_file in round_order(tools, round_number):
                     seconds, memory, status, stderr = timed(command, answers, env, app, output if to_file else None)
                     if status != 0:
                         print(f"{name} failed on {label}", file=sys.stderr)
@@ -139,15 +188,24 @@ def main():
                         found[name] = int(match.group(1))
                     if round_number > 0:  # the first round warms the page cache
                         samples[name].append((seconds, memory))
+                        every_run.append((label, round_number, name, seconds * 1000))
+            times = {name: [s for s, _ in runs] for name, runs in samples.items()}
             for name, _, _, _ in tools:
                 rows.append({
                     "dictionary": label, "mb": size_mb, "tool": name,
-                    "seconds": statistics.median(s for s, _ in samples[name]),
-                    "best": min(s for s, _ in samples[name]),
+                    "seconds": statistics.median(times[name]),
+                    "best": min(times[name]),
                     "memory": max(m for _, m in samples[name]),
+                    "to yardstick": paired(times, name, YARDSTICK),
+                    "to floor": paired(times, name, FLOOR),
                 })
                 print(f"{label:>16} {name:<30} {rows[-1]['seconds'] * 1000:9.1f} ms {rows[-1]['memory']:8.1f} MiB",
                       flush=True)
+            # The first large run of a round often pays for memory the last one gave back: the
+            # pair's ratio in the rounds where the floor ran first, and in those where it did not.
+            first = {parity: paired({k: v[parity::2] for k, v in times.items()}, PAIRED, FLOOR)[0]
+                     for parity in (0, 1) if len(times[PAIRED]) > parity}
+            next(r for r in rows[-len(tools):] if r["tool"] == PAIRED)["by order"] = first
             for n in (LENGTH, OTHER_LENGTH):
                 times, words = stage_times(build, dictionary, n, args.runs, scratch)
                 shown = found.get(f"nletter, n = {n}")
@@ -157,8 +215,6 @@ def main():
 
         startup = subprocess.run([os.path.join(HERE, "startup_time.sh"), build], capture_output=True, text=True)
 
-        floor = {r["dictionary"]: r["seconds"] for r in rows if r["tool"] == "wc -l"}
-        best_floor = {r["dictionary"]: r["best"] for r in rows if r["tool"] == "wc -l"}
         sizes = {r["dictionary"]: r["mb"] for r in rows}
         table = [
             f"Whole runs on two dictionaries of about 170 MB, each with a header line: "
@@ -166,18 +222,36 @@ def main():
             f"(wpolish, wukrainian, wfrench, wngerman, wamerican) one after the other, repeated "
             f"({sizes[dictionaries[0][0]]:.0f} MB); *generated* is 20 million words of 2 to 15 letters, one in twenty "
             f"with a non-ASCII letter ({sizes[dictionaries[1][0]]:.0f} MB). nletter answers the length "
-            f"and Yes on its standard input and writes its file. Median of {args.runs} runs after a "
-            f"warm-up run, the tools taking turns; page cache warm; machine: {os.cpu_count()} cores.",
+            f"and Yes on its standard input and writes its file. `{FLOOR}` (bench/read_floor.cpp) is the "
+            f"floor: it reads the dictionary into fresh memory as nletter reads it and counts its lines. "
+            f"Median of {args.runs} runs after a warm-up run, the tools taking turns (the floor right "
+            f"before or right after `{PAIRED}`, every other round); page cache warm; "
+            f"{machine_line()}.",
             "",
-            "| dictionary | tool | median time | ratio to wc -l | best time | best to best | peak memory | "
-            "memory / dictionary |",
+            f"| dictionary | tool | median time | best time | to `{YARDSTICK}`, paired | to the floor, paired "
+            f"(range) | peak memory | memory / dictionary |",
             "|---|---|---:|---:|---:|---:|---:|---:|",
         ]
         for r in rows:
+            to_floor = r["to floor"]
+            against_floor = ("1 (the floor)" if r["tool"] == FLOOR else
+                             f"{to_floor[0]:.2f} ({to_floor[1]:.2f} to {to_floor[2]:.2f})")
             table.append(f"| {r['dictionary']} | `{r['tool']}` | {r['seconds'] * 1000:.1f} ms | "
-                         f"{r['seconds'] / floor[r['dictionary']]:.2f} | {r['best'] * 1000:.1f} ms | "
-                         f"{r['best'] / best_floor[r['dictionary']]:.2f} | {r['memory']:.1f} MiB | "
+                         f"{r['best'] * 1000:.1f} ms | {r['to yardstick'][0]:.2f} | "
+                         f"{against_floor} | {r['memory']:.1f} MiB | "
                          f"{r['memory'] * 1.048576 / r['mb']:.2f} |")
+        table += ["", f"A paired figure is the median of the ratios within each round, so that a round the "
+                  f"machine slowed weighs on both sides of it alike; the range is the lowest and the highest "
+                  f"of those ratios. The target is `{PAIRED}` at or below 1 against the floor."]
+        for label, _ in dictionaries:
+            for r in rows:
+                if r["dictionary"] == label and r["tool"] == FLOOR:
+                    table.append(f"On *{label}* the floor takes {r['to yardstick'][0]:.2f} times `{YARDSTICK}` "
+                                 f"(run by run {r['to yardstick'][1]:.2f} to {r['to yardstick'][2]:.2f}).")
+                if r["dictionary"] == label and r["tool"] == PAIRED and len(r["by order"]) == 2:
+                    # Samples start at round 1, where the floor runs after nletter.
+                    table.append(f"`{PAIRED}` against the floor there: {r['by order'][1]:.2f} in the rounds "
+                                 f"where the floor ran first, {r['by order'][0]:.2f} where nletter did.")
         table += ["", "The best of the runs, beside the median, shows each tool when the rest of the machine "
                   "left it alone; on a busy machine the compute-bound stages slow down more than `wc -l`."]
         table += [
@@ -191,7 +265,13 @@ def main():
         for s in stages:
             table.append(f"| {s['dictionary']} | {s['n']} | {s['words']} | " +
                          " | ".join(f"{s[stage]:.1f}" for stage in STAGES) + " |")
-        table += ["", f"Linux, {startup.stdout.strip() or 'start-up time not measured: ' + startup.stderr.strip()}", ""]
+        started = startup.stdout.strip().splitlines() if startup.returncode == 0 else []
+        table += [""] + ([f"Linux, {started[0]}; {'; '.join(started[1:])}."] if started else
+                         [f"Linux, start-up time not measured: {startup.stderr.strip()}"]) + [""]
+        with open(os.path.join(results, "runs.csv"), "w", newline="") as out:
+            writer = csv.writer(out)
+            writer.writerow(["dictionary", "round", "tool", "ms"])
+            writer.writerows((label, number, name, f"{ms:.1f}") for label, number, name, ms in every_run)
         with open(os.path.join(results, "comparison.md"), "w") as out:
             out.write("\n".join(table))
 
@@ -200,13 +280,13 @@ def main():
         names = list(dict.fromkeys(r["tool"] for r in rows))
         with open(plot_data, "w") as out:
             for name in names:
-                ratios = [r["seconds"] / floor[r["dictionary"]] for label, _ in dictionaries
+                ratios = [r["to yardstick"][0] for label, _ in dictionaries
                           for r in rows if r["tool"] == name and r["dictionary"] == label]
                 out.write('"' + name.replace('"', "'") + '" ' + " ".join(f"{x:.3f}" for x in ratios) + "\n")
         script = [
             "set terminal png size 1000,600 noenhanced",
             f"set output '{os.path.join(results, 'comparison.png')}'",
-            f"set title 'Whole runs on 170 MB dictionaries, as multiples of wc -l (median of {args.runs})'",
+            f"set title 'Whole runs on 170 MB dictionaries, as multiples of wc -l (paired, median of {args.runs}); the floor: read_floor'",
             "set ylabel 'time / time of wc -l'", "set key left top", "set grid ytics",
             "set style data histograms", "set style histogram clustered gap 1",
             "set style fill solid 0.8 border -1", "set boxwidth 0.9", "set yrange [0:*]",
