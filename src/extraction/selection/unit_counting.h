@@ -46,7 +46,7 @@ inline unsigned highestIndex(std::uint64_t bits) { return 63 - static_cast<unsig
 // Appends the words that end at the line feeds `matches` (measured already) and `broken`
 // (to be measured exactly) of the block at `at`, in file order; false at the first word that
 // found no room. Kept out of the scan's loop, which it would otherwise crowd.
-__attribute__((noinline)) bool appendInOrder(const SelectionRange& range, WordList& words, std::size_t at,
+__attribute__((noinline)) bool appendInOrder(const SelectionRange& range, WordSink& words, std::size_t at,
                                                     std::uint64_t feeds, std::uint64_t matches, std::uint64_t broken,
                                                     std::size_t lastFeed) {
   for (std::uint64_t ends = matches | broken; ends;) {
@@ -79,7 +79,7 @@ inline void writeWordsOneByOne(std::uint64_t* out, std::size_t at, std::size_t o
 // threeOrMore, and the C0 and C1 in never) and longerForms(masks, high) (the rest); its
 // writeWords writes a block's words into the list's cells, at once when kWritesAtOnce.
 template <typename Block>
-bool selectByUnits(const SelectionRange& range, WordList& words) {
+bool selectByUnits(const SelectionRange& range, WordSink& words) {
   // Other lengths are found line by line (no line of 0 units is measured by its units; one of
   // 64 or more reaches beyond the 64 positions of history).
   if (range.n < 1 || range.n > 63) return selectSse2(range, words);
