@@ -1,4 +1,4 @@
-// The selector that measures every line, with AVX2 (two 32-byte halves a block). Its code is
+// The kernel that measures every line, with AVX2 (two 32-byte halves a block). Its code is
 // compiled for AVX2 and BMI2 and runs only where the processor has them.
 #include "extraction/selection/kernels.h"
 

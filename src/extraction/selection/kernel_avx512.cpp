@@ -1,4 +1,4 @@
-// The selector that measures every line, with AVX-512 (byte compares straight into masks, the
+// The kernel that measures every line, with AVX-512 (byte compares straight into masks, the
 // words' cells made eight at a time). Its code is compiled for AVX-512BW, AVX-512VBMI2 and
 // BMI2 and runs only where the processor has them.
 #include "extraction/selection/kernels.h"
