@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "extraction/selection/selection_plan.h"
+#include "extraction/selection/word_list_testing.h"
 #include "extraction/selection/word_selection_testing.h"
 #include "text/text.h"
 
@@ -18,8 +19,8 @@ namespace {
 bool sameWords(const WordList& a, const WordList& b) {
   if (a.count() != b.count()) return false;
   for (std::size_t i = 0; i < a.count(); ++i) {
-    if (a.elementOffset(i) != b.elementOffset(i) || a.elementLength(i) != b.elementLength(i) ||
-        a.isIllFormed(i) != b.isIllFormed(i)) {
+    if (elementOffset(a, i) != elementOffset(b, i) || elementLength(a, i) != elementLength(b, i) ||
+        isIllFormed(a, i) != isIllFormed(b, i)) {
       return false;
     }
   }
@@ -33,12 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int32_t n = data[0] < 0xF0 ? data[0] % 20 : data[0] - 0xF0 + 60;
   const ByteText dictionary(data + 2, size - 2);
   const std::size_t split = dictionary.size() * data[1] / 255;
-  const WordList plain = selectWords(dictionary, n, {Selector::plain, 0});
-  for (const Selector selector : kEverySelector) {
-    if (!selectorRuns(selector)) continue;  // named as skipped at start
+  const WordList plain = selectWords(dictionary, n, {kernelNamed("plain"), 0});
+  for (const SelectionKernel* kernel : everyKernel()) {
+    if (!kernelRuns(*kernel)) continue;  // named as skipped at start
     for (const std::size_t splitFrom : {std::size_t{0}, split}) {
-      if (!sameWords(selectWords(dictionary, n, {selector, splitFrom}), plain)) {
-        std::fprintf(stderr, "%s, n=%d, split from %zu differs from the plain kernel\n", selectorName(selector),
+      if (!sameWords(selectWords(dictionary, n, {kernel, splitFrom}), plain)) {
+        std::fprintf(stderr, "%s, n=%d, split from %zu differs from the plain kernel\n", kernel->name,
                      static_cast<int>(n), splitFrom);
         std::abort();
       }
@@ -50,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 // Says once, at start, which kernels this processor lets the target run, so that a run on a
 // machine without AVX-512 shows what it did not fuzz.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  for (const Selector selector : kEverySelector) {
-    std::fprintf(stderr, "every_selector_fuzzer: %s %s\n", selectorName(selector),
-                 selectorRuns(selector) ? "fuzzed" : "skipped (not on this processor)");
+  for (const SelectionKernel* kernel : everyKernel()) {
+    std::fprintf(stderr, "every_selector_fuzzer: %s %s\n", kernel->name,
+                 kernelRuns(*kernel) ? "fuzzed" : "skipped (not on this processor)");
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "extraction/output_text.h"
+#include "extraction/output_text_testing.h"
 #include "extraction/selection/word_selection.h"
 #include "text/text.h"
 
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (words.count() != expected.size()) std::abort();
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    if (words.element(i).view() != expected[i]) std::abort();
+    if (element(words, i).view() != expected[i]) std::abort();
   }
   if (!(encodeJoinedWords(words) == encodeUtf8(joinTexts(words, wideText(u"\n"))))) std::abort();
   return 0;

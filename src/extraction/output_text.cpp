@@ -45,32 +45,6 @@ void shuffleWords(WordList& words) {
   shuffleCells(words.cells(), count);
 }
 
-WideText joinTexts(const WordList& words, const WideText& separator) {
-  const std::size_t count = words.count();
-  if (count == 0) return {};
-  std::size_t total = separator.size() * (count - 1);
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto bytes = words.elementBytes(i);
-    total += utf8::decodedLength(bytes.data(), bytes.size());
-  }
-  bool ok;
-  WideText joined = WideText::uninitialized(total, &ok);
-  if (!ok) {
-    recordError(kErrorOutOfMemory);
-    return {};
-  }
-  char16_t* out = joined.data();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0) {
-      std::memcpy(out, separator.data(), separator.size() * sizeof(char16_t));
-      out += separator.size();
-    }
-    const auto bytes = words.elementBytes(i);
-    out += utf8::decode(bytes.data(), bytes.size(), out);
-  }
-  return joined;
-}
-
 namespace {
 
 // The bytes of words [from, to) in the output, each after a line feed but the very first word:

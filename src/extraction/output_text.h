@@ -4,19 +4,16 @@
 
 #include <cstdint>
 
-#include "extraction/word_list.h"
+#include "extraction/selection/word_list.h"
 #include "text/text.h"
 
 // Reorders the list in place: for each index i in increasing order, exchanges the words at i
 // and randomInRange(count - 1, 0). Exactly one draw per word; an empty list draws nothing.
 void shuffleWords(WordList& words);
 
-// The words in list order with the separator between them, none before the first or after
-// the last. Out of memory records 7 and gives the empty text.
-WideText joinTexts(const WordList& words, const WideText& separator);
-
-// encodeUtf8(joinTexts(words, line feed)), made in one measured buffer straight from the
-// dictionary's bytes. Out of memory records 7 and gives the empty text.
+// The words in list order, a line feed between them and none after the last, as UTF-8 (each
+// ill-formed word repaired), made in one measured buffer straight from the dictionary's bytes.
+// Out of memory records 7 and gives the empty text.
 ByteText encodeJoinedWords(const WordList& words);
 
 // The last 3 bytes, in the ANSI code page, of the dictionary path before its last full stop;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "extraction/output_text_testing.h"
+#include "extraction/selection/word_list_testing.h"
 #include "extraction/selection/word_selection.h"
 #include "command_line/program_location.h"
 #include "runtime/runtime_errors.h"
@@ -27,7 +29,7 @@ std::vector<std::string> shuffledFromStart(const std::vector<std::string>& list,
   setGeneratorState(kGeneratorStartState);
   shuffleWords(words);
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < words.count(); ++i) out.push_back(str(encodeUtf8(words.element(i))));
+  for (std::size_t i = 0; i < words.count(); ++i) out.push_back(str(encodeUtf8(element(words, i))));
   return out;
 }
 
@@ -236,8 +238,8 @@ TEST(EncodeJoinedWords, WordsLongerThanTheirRecordHolds) {
   const ByteText dictionary = B(bytes);
   WordList words = selectWords(dictionary, static_cast<std::int32_t>(limit + 1));
   ASSERT_EQ(words.count(), 3u);
-  EXPECT_EQ(words.elementLength(0), limit + 1);
-  EXPECT_EQ(words.elementLength(2), limit + 1);
+  EXPECT_EQ(elementLength(words, 0), limit + 1);
+  EXPECT_EQ(elementLength(words, 2), limit + 1);
   std::string repaired = illFormed;
   repaired.replace(100, 1, "\xEF\xBF\xBD");
   EXPECT_EQ(str(encodeJoinedWords(words)), plain + "\n" + repaired + "\n" + last);

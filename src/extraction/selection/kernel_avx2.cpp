@@ -1,4 +1,4 @@
-// The selector that measures every line, with AVX2 (two 32-byte halves a block). Its code is
+// The kernel that measures every line, with AVX2 (two 32-byte halves a block). Its code is
 // compiled for AVX2 and BMI2 and runs only where the processor has them.
 #include "extraction/selection/kernels.h"
 
@@ -60,15 +60,22 @@ class Block256 {
   __m256i high_;
 };
 
-}  // namespace
+bool selectAvx2(const SelectionRange& range, WordSink& words) { return selectByUnits<Block256>(range, words); }
 
-bool selectAvx2(const SelectionRange& range, WordList& words) { return selectByUnits<Block256>(range, words); }
+}  // namespace
 
 NLETTER_TARGET_END
 
 #else
 
-// Never chosen on this build (selectorRuns says so); the plain rule all the same.
-bool selectAvx2(const SelectionRange& range, WordList& words) { return selectPlain(range, words); }
+namespace {
+
+// Never chosen on this build, which reports none of the features it needs; the plain rule
+// all the same.
+bool selectAvx2(const SelectionRange& range, WordSink& words) { return selectPlain(range, words); }
+
+}  // namespace
 
 #endif
+
+extern const SelectionKernel kAvx2Kernel{"avx2", kFeatureAvx2 | kFeatureFastBitDeposit | kFeaturePopcnt, selectAvx2};

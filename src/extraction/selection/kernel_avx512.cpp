@@ -1,4 +1,4 @@
-// The selector that measures every line, with AVX-512 (byte compares straight into masks, the
+// The kernel that measures every line, with AVX-512 (byte compares straight into masks, the
 // words' cells made eight at a time). Its code is compiled for AVX-512BW, AVX-512VBMI2 and
 // BMI2 and runs only where the processor has them.
 #include "extraction/selection/kernels.h"
@@ -83,15 +83,23 @@ class Block512 {
   __m512i v_;
 };
 
-}  // namespace
+bool selectAvx512(const SelectionRange& range, WordSink& words) { return selectByUnits<Block512>(range, words); }
 
-bool selectAvx512(const SelectionRange& range, WordList& words) { return selectByUnits<Block512>(range, words); }
+}  // namespace
 
 NLETTER_TARGET_END
 
 #else
 
-// Never chosen on this build (selectorRuns says so); the plain rule all the same.
-bool selectAvx512(const SelectionRange& range, WordList& words) { return selectPlain(range, words); }
+namespace {
+
+// Never chosen on this build, which reports none of the features it needs; the plain rule
+// all the same.
+bool selectAvx512(const SelectionRange& range, WordSink& words) { return selectPlain(range, words); }
+
+}  // namespace
 
 #endif
+
+extern const SelectionKernel kAvx512Kernel{
+    "avx512", kFeatureAvx512bw | kFeatureAvx512vbmi2 | kFeatureFastBitDeposit | kFeaturePopcnt, selectAvx512};

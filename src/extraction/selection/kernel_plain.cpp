@@ -15,7 +15,7 @@ bool hasHighByte(const std::uint8_t* p, std::size_t count) {
 
 }  // namespace
 
-bool selectPlain(const SelectionRange& range, WordList& words) {
+bool selectPlain(const SelectionRange& range, WordSink& words) {
   std::size_t start = range.begin;
   while (true) {
     const void* feed = start < range.end ? std::memchr(range.data + start, '\n', range.end - start) : nullptr;
@@ -28,3 +28,5 @@ bool selectPlain(const SelectionRange& range, WordList& words) {
     start = end + 1;
   }
 }
+
+const SelectionKernel kPlainKernel{"plain", 0, selectPlain};

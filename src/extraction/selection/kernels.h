@@ -1,7 +1,7 @@
 // Inside the word selection: a run of whole lines and the kernels that scan one. Each kernel
 // lives in a file of its own (kernel_plain.cpp, kernel_sse2.cpp, kernel_avx2.cpp,
-// kernel_avx512.cpp), compiled for the instructions it uses; the dispatch (selection_plan.cpp)
-// chooses one by what the processor has.
+// kernel_avx512.cpp), compiled for the instructions it uses, and defines its record there
+// (selection_plan.h); the dispatch (selection_plan.cpp) chooses one by what the processor has.
 //
 // Every kernel file includes this header first, before any target region opens: the headers
 // below are then compiled for every processor, and unit_counting.h, included inside a region,
@@ -19,8 +19,9 @@
 
 #include "base/tuning.h"
 #include "base/utf8.h"
+#include "extraction/selection/selection_plan.h"
 #include "extraction/selection/target_region.h"
-#include "extraction/word_list.h"
+#include "extraction/selection/word_list.h"
 
 // The lines from `begin` (just after a line feed) up to `end`. When `endsData` is set, `end`
 // is the end of the data and the bytes after the last line feed are the final piece (empty
@@ -33,13 +34,11 @@ struct SelectionRange {
   std::uint64_t n;  // the length sought, 0 or more
 };
 
-// Each kernel appends the range's words of length n to the list and returns true; false when a word
-// found no room, at which the scan stopped: a list short of a word is no answer, and trying
-// again for every later word would only make a wrong answer slow.
-bool selectPlain(const SelectionRange& range, WordList& words);
-bool selectSse2(const SelectionRange& range, WordList& words);
-bool selectAvx2(const SelectionRange& range, WordList& words);
-bool selectAvx512(const SelectionRange& range, WordList& words);
+// The kernels the others hand what they do not take themselves to: the plain one every
+// processor runs, and SSE2's, which every processor with the wider kernels' instructions runs.
+extern const SelectionKernel kPlainKernel;
+bool selectPlain(const SelectionRange& range, WordSink& words);
+bool selectSse2(const SelectionRange& range, WordSink& words);
 
 // The helpers below are compiled into each kernel's file, some of which are compiled for
 // newer instructions: they are kept to each file, so that no copy of them compiled for newer
@@ -52,7 +51,7 @@ namespace {
 // the rest is decoded. Whether a selected word is well-formed is noted now, while its bytes
 // are in the cache: after the shuffle they are visited in random order.
 inline bool selectPiece(const std::uint8_t* data, std::size_t start, std::size_t end, std::uint64_t n, bool ascii,
-                        WordList& words) {
+                        WordSink& words) {
   const std::uint64_t bytes = end - start;
   // Most lines are ASCII, and for them one comparison decides; the branch is then taken
   // rarely enough to be predicted.

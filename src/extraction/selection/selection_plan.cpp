@@ -1,7 +1,6 @@
-// The dispatch: what the processor offers, and the plan made from it.
+// The dispatch: what the processor offers, the kernels in order of preference, and the plan
+// made from them.
 #include "extraction/selection/selection_plan.h"
-
-#include <iterator>
 
 #include "base/side_by_side.h"
 #include "base/tuning.h"
@@ -11,12 +10,16 @@
 #include <cpuid.h>
 #endif
 
+// Each kernel's record, defined in its own file. The first the processor runs is chosen; the
+// plain kernel, last, runs everywhere.
+extern const SelectionKernel kAvx512Kernel, kAvx2Kernel, kSse2Kernel;
+static constexpr const SelectionKernel* kKernels[] = {&kAvx512Kernel, &kAvx2Kernel, &kSse2Kernel, &kPlainKernel};
+
 namespace {
 
 #if NLETTER_WIDE_SELECTORS
-// The selectors that measure every line deposit and extract bits (pdep, pext), which some
-// processors that have the instructions run a hundred times slower than the others: AMD's
-// before its family 19h.
+// AMD's processors before its family 19h (and Hygon's, made from them) deposit and extract
+// bits a hundred times slower than their other instructions.
 bool bitDepositIsSlow() {
   unsigned eax, ebx, ecx, edx;
   if (!__get_cpuid(0, &eax, &ebx, &ecx, &edx)) return true;
@@ -30,67 +33,46 @@ bool bitDepositIsSlow() {
 }
 #endif
 
-}  // namespace
-
-bool selectRange(Selector selector, const SelectionRange& range, WordList& words) {
-  switch (selector) {
-    case Selector::avx512: return selectAvx512(range, words);
-    case Selector::avx2: return selectAvx2(range, words);
-    case Selector::sse2: return selectSse2(range, words);
-    case Selector::plain: break;
-  }
-  return selectPlain(range, words);
-}
-
-const char* selectorName(Selector selector) {
-  switch (selector) {
-    case Selector::plain: return "plain";
-    case Selector::sse2: return "sse2";
-    case Selector::avx2: return "avx2";
-    case Selector::avx512: return "avx512";
-  }
-  return "?";
-}
-
-namespace {
-
-bool processorRuns(Selector selector) {
-  switch (selector) {
-    case Selector::plain: return true;
-    case Selector::sse2:
+unsigned processorFeatures() {
+  unsigned features = 0;
 #if defined(__SSE2__)
-      return true;
-#else
-      return false;
+  features |= kFeatureSse2;  // part of the build's baseline
 #endif
-    case Selector::avx2:
-    case Selector::avx512:
 #if NLETTER_WIDE_SELECTORS
-      __builtin_cpu_init();
-      if (!__builtin_cpu_supports("bmi2") || !__builtin_cpu_supports("popcnt") || bitDepositIsSlow()) return false;
-      if (selector == Selector::avx2) return __builtin_cpu_supports("avx2");
-      return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2");
-#else
-      return false;
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("popcnt")) features |= kFeaturePopcnt;
+  if (__builtin_cpu_supports("bmi2") && !bitDepositIsSlow()) features |= kFeatureFastBitDeposit;
+  if (__builtin_cpu_supports("avx2")) features |= kFeatureAvx2;
+  if (__builtin_cpu_supports("avx512bw")) features |= kFeatureAvx512bw;
+  if (__builtin_cpu_supports("avx512vbmi2")) features |= kFeatureAvx512vbmi2;
 #endif
-  }
-  return false;
+  return features;
 }
 
 }  // namespace
 
-bool selectorRuns(Selector selector) {
+std::span<const SelectionKernel* const> everyKernel() { return kKernels; }
+
+bool kernelRuns(const SelectionKernel& kernel) {
   // Asked once: under a hypervisor each question to the processor costs a trip out of it.
-  static const bool runs[] = {processorRuns(Selector::plain), processorRuns(Selector::sse2),
-                              processorRuns(Selector::avx2), processorRuns(Selector::avx512)};
-  const auto index = static_cast<std::size_t>(selector);
-  return index < std::size(runs) && runs[index];
+  static const unsigned features = processorFeatures();
+  return (kernel.needs & ~features) == 0;
+}
+
+const SelectionKernel* kernelNamed(std::string_view name) {
+  for (const SelectionKernel* kernel : kKernels) {
+    if (kernel->name == name) return kernel;
+  }
+  return nullptr;
 }
 
 SelectionPlan plannedSelection(const ByteText& dictionary) {
   SelectionPlan plan;
-  for (const Selector selector : kEverySelector) {
-    if (selectorRuns(selector)) plan.selector = selector;  // the list runs from slow to fast
+  for (const SelectionKernel* kernel : kKernels) {
+    if (kernelRuns(*kernel)) {
+      plan.kernel = kernel;
+      break;
+    }
   }
   if (dictionary.size() >= tuning::kSelectInTwoPartsFrom && twoThreadsPay()) plan.splitFrom = dictionary.size() / 2;
   return plan;

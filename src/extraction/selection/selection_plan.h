@@ -3,36 +3,51 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
+#include <string_view>
 
 #include "text/text.h"
 
-class WordList;
+class WordSink;
 struct SelectionRange;
 
-// The kernels, from the slowest to the fastest.
-enum class Selector {
-  plain,   // line by line, each line measured on its own
-  sse2,    // 64 bytes at a time; ASCII lines of the length found from the line-feed masks
-  avx2,    // 64 bytes at a time; every line measured in UTF-16 units from its lead bytes
-  avx512,  // the same with 512-bit registers, the words' records made eight at a time
+// What a kernel needs of the processor beyond what every processor the build runs on has.
+enum ProcessorFeature : unsigned {
+  kFeatureSse2 = 1u << 0,
+  kFeaturePopcnt = 1u << 1,
+  // Bit deposit and extract (pdep, pext, of BMI2) at the speed of other instructions: some
+  // processors that have them run them a hundred times slower, and count as lacking them.
+  kFeatureFastBitDeposit = 1u << 2,
+  kFeatureAvx2 = 1u << 3,
+  kFeatureAvx512bw = 1u << 4,
+  kFeatureAvx512vbmi2 = 1u << 5,
 };
-inline constexpr Selector kEverySelector[] = {Selector::plain, Selector::sse2, Selector::avx2, Selector::avx512};
 
-// Its name, as the tests and the fuzz target report it.
-const char* selectorName(Selector selector);
+// A kernel: one file of its own (kernel_<name>.cpp) defines its record, and the list in
+// selection_plan.cpp names it once, in order of preference.
+struct SelectionKernel {
+  const char* name;  // as the tests, benchmarks and fuzz targets name it
+  unsigned needs;    // the ProcessorFeature bits it runs on
+  // Appends the range's words of its length to the list and returns true; false when a word
+  // found no room, at which the scan stopped: a list short of a word is no answer, and trying
+  // again for every later word would only make a wrong answer slow.
+  bool (*select)(const SelectionRange& range, WordSink& words);
+};
 
-// Whether this build and this processor can run the selector (and run it fast).
-bool selectorRuns(Selector selector);
+// Every kernel of the build, in order of preference; the last needs nothing.
+std::span<const SelectionKernel* const> everyKernel();
+// Whether this build and this processor can run the kernel (and run it fast).
+bool kernelRuns(const SelectionKernel& kernel);
+// The kernel of that name (tests and benchmarks choose one so), nullptr when there is none.
+const SelectionKernel* kernelNamed(std::string_view name);
 
 struct SelectionPlan {
-  Selector selector = Selector::plain;
+  const SelectionKernel* kernel = nullptr;  // none: the plain kernel
   // 0: one part, on the calling thread. Otherwise the lines are cut in two parts at the first
   // line feed at or after this byte, and the second part is selected on a second thread.
   std::size_t splitFrom = 0;
 };
 
-// The fastest plan for this machine and this dictionary.
+// The fastest plan for this machine and this dictionary: the first kernel of the list that
+// runs here.
 SelectionPlan plannedSelection(const ByteText& dictionary);
-
-// The words of the range by the selector's kernel (one the processor lacks must not be asked).
-bool selectRange(Selector selector, const SelectionRange& range, WordList& words);

@@ -30,7 +30,7 @@ WordList selectWords(const ByteText& dictionary, std::int32_t n, const Selection
   const std::size_t size = dictionary.size();
   const void* first = size ? std::memchr(data, '\n', size) : nullptr;
   if (!first) return words;  // the first line is never examined
-  const Selector selector = selectorRuns(plan.selector) ? plan.selector : Selector::plain;
+  const SelectionKernel& kernel = plan.kernel && kernelRuns(*plan.kernel) ? *plan.kernel : kPlainKernel;
   const auto length = static_cast<std::uint64_t>(n);
   const std::size_t begin = static_cast<std::size_t>(static_cast<const std::uint8_t*>(first) - data) + 1;
   bool complete = true;
@@ -46,15 +46,17 @@ WordList selectWords(const ByteText& dictionary, std::int32_t n, const Selection
     WordList tail(dictionary);
     if (words.reserveUpTo(mostWords(size - begin, length)) && tail.reserveUpTo(mostWords(size - middle, length))) {
       bool headComplete = true, tailComplete = true;
-      runSideBySide([&] { headComplete = selectRange(selector, {data, begin, middle, false, length}, words); },
-                    [&] { tailComplete = selectRange(selector, {data, middle, size, true, length}, tail); });
+      WordSink head(words), rest(tail);
+      runSideBySide([&] { headComplete = kernel.select({data, begin, middle, false, length}, head); },
+                    [&] { tailComplete = kernel.select({data, middle, size, true, length}, rest); });
       complete = headComplete && tailComplete && words.appendAll(tail);
       selected = true;
     }
   }
   if (!selected) {
     if (size - begin >= tuning::kReserveListFrom && words.count() == 0) words.reserveUpTo(mostWords(size - begin, length));
-    complete = selectRange(selector, {data, begin, size, true, length}, words);
+    WordSink sink(words);
+    complete = kernel.select({data, begin, size, true, length}, sink);
   }
   // A word that found no room makes the whole selection fail: the words found before it are
   // not the words of this length, and must not be counted or written as if they were. It is

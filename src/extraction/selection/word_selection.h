@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "extraction/word_list.h"
+#include "extraction/selection/word_list.h"
 #include "text/text.h"
 
 // Lines are the pieces between line-feed bytes; a carriage return is content. The first line

@@ -1,5 +1,6 @@
 #include "extraction/selection/word_selection.h"
 
+#include "extraction/selection/word_list_testing.h"
 #include "extraction/selection/word_selection_testing.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace {
 
 std::vector<std::u16string> words(const WordList& list) {
   std::vector<std::u16string> out;
-  for (std::size_t i = 0; i < list.count(); ++i) out.push_back(str(list.element(i)));
+  for (std::size_t i = 0; i < list.count(); ++i) out.push_back(str(element(list, i)));
   return out;
 }
 
@@ -123,8 +124,8 @@ TEST(SelectWords, ManyWordsKeepTheirOrder) {
   const ByteText bytes = B(dictionary);
   const WordList list = selectWords(bytes, 6);
   ASSERT_EQ(list.count(), 100000u);
-  EXPECT_EQ(str(list.element(0)), u"100000");
-  EXPECT_EQ(str(list.element(99999)), u"199999");
+  EXPECT_EQ(str(element(list, 0)), u"100000");
+  EXPECT_EQ(str(element(list, 99999)), u"199999");
 }
 
 TEST(SelectWords, OutOfMemoryEndsTheSelection) {
@@ -154,8 +155,8 @@ struct Found {
 std::vector<Found> found(const WordList& list) {
   std::vector<Found> out;
   for (std::size_t i = 0; i < list.count(); ++i) {
-    const auto bytes = list.elementBytes(i);
-    out.push_back({list.elementOffset(i), std::string(bytes.begin(), bytes.end()), list.isIllFormed(i)});
+    const auto bytes = elementBytes(list, i);
+    out.push_back({elementOffset(list, i), std::string(bytes.begin(), bytes.end()), isIllFormed(list, i)});
   }
   return out;
 }
@@ -176,14 +177,14 @@ std::vector<Found> expected(const std::string& bytes, int n) {
   return out;
 }
 
-// One selector, alone and with the lines cut in two at `splits`.
-void expectSelectorAgrees(Selector selector, const std::string& bytes, const std::vector<int>& lengths,
+// One kernel, alone and with the lines cut in two at `splits`.
+void expectKernelAgrees(const SelectionKernel* kernel, const std::string& bytes, const std::vector<int>& lengths,
                           const std::vector<std::size_t>& splits, const std::string& what) {
   const ByteText dictionary = B(bytes);
   for (const int n : lengths) {
     const std::vector<Found> wanted = expected(bytes, n);
     for (const std::size_t split : splits) {
-      const std::vector<Found> got = found(selectWords(dictionary, n, {selector, split}));
+      const std::vector<Found> got = found(selectWords(dictionary, n, {kernel, split}));
       ASSERT_EQ(got, wanted) << what << ", n=" << n << ", split from " << split;
     }
   }
@@ -207,19 +208,21 @@ const std::string kIllFormed[] = {
 
 const std::vector<int> kLengths = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15, 16, 20, 31, 32, 62, 63, 64, 70};
 
-// The tests below run once for each selector; one this processor (or this build) cannot run is
-// reported as skipped, by name, rather than passed over.
-class EverySelector : public testing::TestWithParam<Selector> {
+// The tests below run once for each kernel, chosen by its record; one this processor (or this
+// build) cannot run is reported as skipped, by name, rather than passed over.
+class EverySelector : public testing::TestWithParam<const SelectionKernel*> {
  protected:
   void SetUp() override {
-    if (!selectorRuns(GetParam())) GTEST_SKIP() << selectorName(GetParam()) << " does not run on this processor or build";
+    if (!kernelRuns(*GetParam())) GTEST_SKIP() << GetParam()->name << " does not run on this processor or build";
   }
 };
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(SelectWords, EverySelector, testing::ValuesIn(kEverySelector),
-                         [](const testing::TestParamInfo<Selector>& info) { return std::string(selectorName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(SelectWords, EverySelector, testing::ValuesIn(everyKernel()),
+                         [](const testing::TestParamInfo<const SelectionKernel*>& info) {
+                           return std::string(info.param->name);
+                         });
 
 TEST_P(EverySelector, AgreesWithThePlainRuleOnRandomLines) {
   // Lines of every length up to beyond a block, ASCII and not, some ill-formed, so that lines
@@ -247,7 +250,7 @@ TEST_P(EverySelector, AgreesWithThePlainRuleOnRandomLines) {
     }
     const std::size_t cut = 1 + random() % bytes.size();
     if (round % stride != 0) continue;  // made all the same, so that every round has its own text
-    expectSelectorAgrees(GetParam(), bytes, kLengths, {0, bytes.size() / 2, cut}, "round " + std::to_string(round));
+    expectKernelAgrees(GetParam(), bytes, kLengths, {0, bytes.size() / 2, cut}, "round " + std::to_string(round));
   }
 }
 
@@ -258,10 +261,10 @@ TEST_P(EverySelector, AgreesWhateverTheSplit) {
   bytes += "\xE2\x82\xAC\xE2\x82\xAC\n\xC3\n\x80x\nend";
   std::vector<std::size_t> splits;
   for (std::size_t split = 1; split <= bytes.size() + 1; ++split) splits.push_back(split);
-  expectSelectorAgrees(GetParam(), bytes, {0, 1, 2, 3, 4, 5, 6, 7}, splits, "ends without a line feed");
+  expectKernelAgrees(GetParam(), bytes, {0, 1, 2, 3, 4, 5, 6, 7}, splits, "ends without a line feed");
   bytes += "\n";
   splits.push_back(bytes.size() + 1);
-  expectSelectorAgrees(GetParam(), bytes, {0, 1, 2, 3, 4, 5, 6, 7}, splits, "ends with a line feed");
+  expectKernelAgrees(GetParam(), bytes, {0, 1, 2, 3, 4, 5, 6, 7}, splits, "ends with a line feed");
 }
 
 TEST_P(EverySelector, AgreesOnEachSequenceAtEachPlaceInABlock) {
@@ -278,7 +281,7 @@ TEST_P(EverySelector, AgreesOnEachSequenceAtEachPlaceInABlock) {
                           sequence + "de\nfghij";
       for (int i = 0; i < 30; ++i) bytes += "\n" + std::string("abcdefg").substr(0, static_cast<std::size_t>(i % 7));
       bytes += sequence;  // and once more at the very end
-      expectSelectorAgrees(GetParam(), bytes, {1, 2, 3, 4, 5, 6, 7}, {0, offset + 3},
+      expectKernelAgrees(GetParam(), bytes, {1, 2, 3, 4, 5, 6, 7}, {0, offset + 3},
                            testing::PrintToString(sequence) + " at " + std::to_string(offset));
     }
   }
@@ -312,8 +315,28 @@ TEST(SelectWords, ThePlannedSelectionAgreesOnALargeText) {
     bytes += '\n';
   }
   const ByteText dictionary = B(bytes);
-  EXPECT_TRUE(selectorRuns(plannedSelection(dictionary).selector));
+  const SelectionPlan plan = plannedSelection(dictionary);
+  ASSERT_NE(plan.kernel, nullptr);
+  EXPECT_TRUE(kernelRuns(*plan.kernel));
   for (const int n : {3, 5, 8}) EXPECT_EQ(found(selectWords(dictionary, n)), expected(bytes, n)) << "n=" << n;
+}
+
+TEST(SelectWords, EachKernelIsChosenByItsNameAndThePlanTakesTheFirstThatRuns) {
+  // Tests, benchmarks and fuzz targets force a kernel by its name; the plan takes the first of
+  // the list this processor runs, and the last, which every other falls back on, runs anywhere.
+  const auto kernels = everyKernel();
+  ASSERT_FALSE(kernels.empty());
+  for (const SelectionKernel* kernel : kernels) EXPECT_EQ(kernelNamed(kernel->name), kernel) << kernel->name;
+  EXPECT_EQ(kernelNamed("none such"), nullptr);
+  EXPECT_EQ(kernels.back(), kernelNamed("plain"));
+  EXPECT_TRUE(kernelRuns(*kernels.back()));
+  const SelectionKernel* planned = plannedSelection(B("x\ncat\n")).kernel;
+  for (const SelectionKernel* kernel : kernels) {
+    if (kernel == planned) break;
+    EXPECT_FALSE(kernelRuns(*kernel)) << kernel->name << " runs, and comes before " << planned->name;
+  }
+  ASSERT_NE(planned, nullptr);
+  EXPECT_TRUE(kernelRuns(*planned));
 }
 
 TEST(SelectWords, ARefusedReservationGivesTheSameWords) {
@@ -327,7 +350,7 @@ TEST(SelectWords, ARefusedReservationGivesTheSameWords) {
     for (std::uint64_t refused = 1; refused <= 2; ++refused) {
       clearErrorState();
       failAllocationForTesting(refused);
-      const std::vector<Found> got = found(selectWords(dictionary, 6, {Selector::plain, split}));
+      const std::vector<Found> got = found(selectWords(dictionary, 6, {kernelNamed("plain"), split}));
       failAllocationForTesting(0);
       EXPECT_EQ(got, wanted) << "split " << split << ", allocation " << refused << " refused";
       EXPECT_EQ(currentErrorState(), 0) << "a refused reservation is no failure";
@@ -378,7 +401,7 @@ TEST_P(EverySelector, AgreesWhereBlocksHoldManyWords) {
     bytes += '\n';
     if (random() % 100000 == 0) bytes += "\xFF\n";
   }
-  expectSelectorAgrees(GetParam(), bytes, {1, 2, 3}, {0, bytes.size() / 2}, "short lines");
+  expectKernelAgrees(GetParam(), bytes, {1, 2, 3}, {0, bytes.size() / 2}, "short lines");
 }
 
 TEST_P(EverySelector, AgreesOnWordsLongerThanTheirRecordHolds) {
@@ -402,5 +425,5 @@ TEST_P(EverySelector, AgreesOnWordsLongerThanTheirRecordHolds) {
   bytes += std::string(limit + 5, 'e');  // the final piece
   lengths.push_back(static_cast<int>(limit + 5));
   lengths.push_back(3);
-  expectSelectorAgrees(GetParam(), bytes, lengths, {0, bytes.size() / 2}, "long lines");
+  expectKernelAgrees(GetParam(), bytes, lengths, {0, bytes.size() / 2}, "long lines");
 }

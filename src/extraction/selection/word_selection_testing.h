@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "extraction/selection/selection_plan.h"
-#include "extraction/word_list.h"
+#include "extraction/selection/word_list.h"
 #include "text/text.h"
 
-// The selection made by the given plan; a selector the processor lacks is replaced by the
-// plain one (ask selectorRuns first to know which ran).
+// The selection made by the given plan; a kernel the processor lacks is replaced by the plain
+// one (ask kernelRuns first to know which ran).
 WordList selectWords(const ByteText& dictionary, std::int32_t n, const SelectionPlan& plan);
 WordList selectWords(const ByteText&& dictionary, std::int32_t n, const SelectionPlan& plan) = delete;

@@ -1,4 +1,4 @@
-#include "extraction/word_list.h"
+#include "extraction/selection/word_list.h"
 
 #include <cstring>
 
@@ -51,11 +51,6 @@ void WordList::release() {
   }
   cells_ = nullptr;
   reserved_ = 0;
-}
-
-WideText WordList::element(std::size_t index) const {
-  const auto bytes = elementBytes(index);
-  return decodeUtf8(ByteText(bytes.data(), bytes.size()));
 }
 
 bool WordList::reserveUpTo(std::size_t most) {

@@ -40,6 +40,8 @@ struct WordCells {
   static std::size_t lineLength(const ByteText& dictionary, std::size_t offset);
 };
 
+class WordSink;
+
 class WordList {
  public:
   explicit WordList(const ByteText& dictionary);
@@ -51,36 +53,11 @@ class WordList {
   ~WordList();
 
   std::size_t count() const { return count_; }
-  // The word at a zero-based index, decoded.
-  WideText element(std::size_t index) const;
-  std::size_t elementOffset(std::size_t index) const { return WordCells::offset(cells_[index]); }
-  std::size_t elementLength(std::size_t index) const { return WordCells::length(cells_[index], *dictionary_); }
-  bool isIllFormed(std::size_t index) const { return WordCells::illFormed(cells_[index]); }
-  // Its bytes in the dictionary.
-  std::basic_string_view<std::uint8_t> elementBytes(std::size_t index) const {
-    return {dictionary_->data() + elementOffset(index), elementLength(index)};
-  }
-  void exchange(std::size_t i, std::size_t j) {
-    const std::uint64_t held = cells_[i];
-    cells_[i] = cells_[j];
-    cells_[j] = held;
-  }
+  // The records, one cell a word, for loops that run over many of them.
+  const std::uint64_t* cells() const { return cells_; }
+  std::uint64_t* cells() { return cells_; }
+  const ByteText& dictionary() const { return *dictionary_; }
 
-  // Appends the word at those bytes of the dictionary, saying whether they are ill-formed
-  // UTF-8. When the list cannot grow, the word is not added and false comes back; nothing is
-  // recorded, so that a list may be filled on any thread.
-  bool append(std::size_t offset, std::size_t length, bool illFormed) {
-    if (count_ == capacity_ && !grow(count_ + 1)) return false;
-    cells_[count_++] = WordCells::make(offset, length, illFormed);
-    return true;
-  }
-  // For loops that write many words straight into the cells: makes room for `more` words
-  // after the last where that needs no copying (false otherwise: append() then grows the
-  // list). The words are written from cellsEnd() on, room() at most, and counted with added().
-  bool makeRoom(std::size_t more) { return capacity_ - count_ >= more || (reserved_ && grow(count_ + more)); }
-  std::size_t room() const { return capacity_ - count_; }
-  std::uint64_t* cellsEnd() { return cells_ + count_; }
-  void added(std::size_t words) { count_ += words; }
   // Takes address space for up to `most` words in one go, so that the list then grows where
   // it lies and appends never copy nor allocate. For an empty list only; false when refused
   // (the list then grows by copying into larger blocks).
@@ -89,12 +66,9 @@ class WordList {
   // leaves `tail` empty. False when there is no room: the tail's words are then left out.
   bool appendAll(WordList& tail);
 
-  // The records, one cell a word, for loops that run over many of them.
-  const std::uint64_t* cells() const { return cells_; }
-  std::uint64_t* cells() { return cells_; }
-  const ByteText& dictionary() const { return *dictionary_; }
-
  private:
+  friend class WordSink;  // the kernels fill the list through it
+
   bool grow(std::size_t wanted);
   void release();
 
@@ -103,4 +77,35 @@ class WordList {
   std::size_t count_ = 0;
   std::size_t capacity_ = 0;  // words that fit in the usable storage
   std::size_t reserved_ = 0;  // bytes of reserved address space, 0 for an ordinary block
+};
+
+// A list as the selection kernels fill it: words appended one at a time, or written straight
+// into the cells after the last word and counted afterwards. Nothing here records an error,
+// so that a list may be filled on any thread.
+class WordSink {
+ public:
+  explicit WordSink(WordList& list) : list_(list) {}
+
+  // Appends the word at those bytes of the dictionary, saying whether they are ill-formed
+  // UTF-8. When the list cannot grow, the word is not added and false comes back.
+  bool append(std::size_t offset, std::size_t length, bool illFormed) {
+    WordList& l = list_;
+    if (l.count_ == l.capacity_ && !l.grow(l.count_ + 1)) return false;
+    l.cells_[l.count_++] = WordCells::make(offset, length, illFormed);
+    return true;
+  }
+
+  // For loops that write many words straight into the cells: makes room for `more` words
+  // after the last where that needs no copying (false otherwise: append() then grows the
+  // list). The words are written from cellsEnd() on, room() at most, and counted with added().
+  bool makeRoom(std::size_t more) {
+    WordList& l = list_;
+    return l.capacity_ - l.count_ >= more || (l.reserved_ && l.grow(l.count_ + more));
+  }
+  std::size_t room() const { return list_.capacity_ - list_.count_; }
+  std::uint64_t* cellsEnd() { return list_.cells_ + list_.count_; }
+  void added(std::size_t words) { list_.count_ += words; }
+
+ private:
+  WordList& list_;
 };

@@ -1,4 +1,4 @@
-#include "extraction/word_list.h"
+#include "extraction/selection/word_list.h"
 
 #include <gtest/gtest.h>
 
