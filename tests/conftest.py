@@ -10,6 +10,7 @@ from pathlib import Path
 import pytest
 
 from harness import display as display_module
+from harness import require
 from harness import wine as wine_module
 from harness.program import GTK_MODULE, Installation
 
@@ -133,8 +134,7 @@ def _copy_of_tool(build, windows, tmp_path_factory, name):
     """A test program of the build, copied as the program is: a build in the tree while a suite
     runs would otherwise replace it under the cases' feet."""
     name = f"{name}.exe" if windows else name
-    if not (build / name).exists():
-        pytest.skip(f"{build / name} is not built")
+    require.made(build / name, "the build")
     copy = tmp_path_factory.mktemp(name) / name
     shutil.copy(build / name, copy)
     if not windows and (build / GTK_MODULE).exists():  # the windows it shows come from beside it
