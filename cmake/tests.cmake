@@ -8,6 +8,7 @@
 # Fixtures: the Wine prefix and server (wine) and each build's virtual display (display) are
 # set up once for the tests that need them and taken down after them.
 #
+#   ctest --preset quick                 for daily work: the Linux unit and terminal tests
 #   ctest --preset linux -L e2e         one kind of one build
 #   ctest --test-dir build -j2           everything the test command built (scripts/test.sh)
 
@@ -143,8 +144,9 @@ function(nletter_suites_of file)
     if(NOT ${test}_cases)
       nletter_suite(${test} ${file} ${options} ARGS ${${test}_args})
     endif()
+    list(JOIN ${test}_cases "," cases)
     foreach(case IN LISTS ${test}_cases)
-      nletter_suite(${test}.${case} ${file} ${options} ARGS ${${test}_args} -k ${case})
+      nletter_suite(${test}.${case} ${file} ${options} ARGS ${${test}_args} --cases=${cases} --case=${case})
     endforeach()
   endforeach()
   set(fixtures ${needed} PARENT_SCOPE)
@@ -209,11 +211,12 @@ endif()
 #   locks=     what it takes turns on with other tests: display (the build's display), or a name
 #   args=      pytest's arguments besides the suite's file and the build
 #   timeout=   its time limit in seconds, when not the usual one
-#   cases=     one test NAME.CASE each, of the cases pytest's -k CASE selects
+#   cases=     one test NAME.CASE each, of the cases whose names hold CASE; a case whose name
+#              holds none of them, or two, stops each of those tests
 # For example:
 #   # ctest: e2e.terminal builds=linux,sanitize labels=e2e
 # A suite file without such lines, or with a key, a build or a fixture not listed here, stops
-# the configure step; a test whose file (or whose -k) selects no case fails (pytest: exit 5).
+# the configure step; a test of no case fails (pytest: exit 5).
 file(GLOB suite_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/test_*.py)
 set(fixtures "")
 foreach(file IN LISTS suite_files)
