@@ -152,17 +152,17 @@ function(nletter_suites_of file)
   set(fixtures ${needed} PARENT_SCOPE)
 endfunction()
 
-# The virtual display this build's window tests share; they take turns on it.
-function(nletter_display_fixture)
-  set(state ${CMAKE_BINARY_DIR}/display)
-  add_test(NAME ${prefix}display.start
-    COMMAND ${NLETTER_PYTHON} ${CMAKE_SOURCE_DIR}/tests/harness/display.py start ${state})
-  add_test(NAME ${prefix}display.stop
-    COMMAND ${NLETTER_PYTHON} ${CMAKE_SOURCE_DIR}/tests/harness/display.py stop ${state})
-  set_tests_properties(${prefix}display.start PROPERTIES FIXTURES_SETUP ${prefix}display LABELS gui TIMEOUT 60
-    ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
-  set_tests_properties(${prefix}display.stop PROPERTIES FIXTURES_CLEANUP ${prefix}display LABELS gui TIMEOUT 60
-    ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+# A fixture set up once for the tests that require FIXTURE and taken down after them:
+# nletter_fixture(NAME FIXTURE LABEL START_SECONDS START command... STOP command... [ENV VAR=VALUE...])
+# adds NAME.start and NAME.stop (a minute for the stop).
+function(nletter_fixture name fixture label start_seconds)
+  cmake_parse_arguments(FIXTURE "" "" "START;STOP;ENV" ${ARGN})
+  add_test(NAME ${prefix}${name}.start COMMAND ${FIXTURE_START})
+  add_test(NAME ${prefix}${name}.stop COMMAND ${FIXTURE_STOP})
+  set_tests_properties(${prefix}${name}.start PROPERTIES FIXTURES_SETUP ${fixture} LABELS ${label}
+    TIMEOUT ${start_seconds} ENVIRONMENT "${FIXTURE_ENV}")
+  set_tests_properties(${prefix}${name}.stop PROPERTIES FIXTURES_CLEANUP ${fixture} LABELS ${label}
+    TIMEOUT 60 ENVIRONMENT "${FIXTURE_ENV}")
 endfunction()
 
 if(NLETTER_TESTS AND (NOT WIN32 OR running_windows))
@@ -189,12 +189,8 @@ if(NLETTER_TESTS AND (NOT WIN32 OR running_windows))
   endif()
 
   if(running_windows)
-    add_test(NAME ${prefix}wine.start COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh start)
-    add_test(NAME ${prefix}wine.stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh stop)
-    set_tests_properties(${prefix}wine.start PROPERTIES FIXTURES_SETUP wine LABELS wine TIMEOUT 300
-      ENVIRONMENT NLETTER_WINE_ROOT=${NLETTER_WINE_ROOT})
-    set_tests_properties(${prefix}wine.stop PROPERTIES FIXTURES_CLEANUP wine LABELS wine TIMEOUT 60
-      ENVIRONMENT NLETTER_WINE_ROOT=${NLETTER_WINE_ROOT})
+    nletter_fixture(wine wine wine 300 START ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh start
+      STOP ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh stop ENV NLETTER_WINE_ROOT=${NLETTER_WINE_ROOT})
   endif()
 endif()
 
@@ -235,7 +231,10 @@ foreach(file IN LISTS python_files)
 endforeach()
 
 if("display" IN_LIST fixtures)
-  nletter_display_fixture()
+  # The virtual display this build's window tests share; they take turns on it.
+  set(display_script ${NLETTER_PYTHON} ${CMAKE_SOURCE_DIR}/tests/harness/display.py)
+  nletter_fixture(display ${prefix}display gui 60 START ${display_script} start ${CMAKE_BINARY_DIR}/display
+    STOP ${display_script} stop ${CMAKE_BINARY_DIR}/display ENV PYTHONDONTWRITEBYTECODE=1)
 endif()
 if(this_build STREQUAL linux)
   # The packages, made from the release builds (scripts/package.sh), for the suites that install
@@ -247,12 +246,8 @@ if(this_build STREQUAL linux)
 endif()
 if("wine-installer" IN_LIST fixtures)
   # The installer's prefix, made fresh for each run: installing changes the prefix.
-  add_test(NAME ${prefix}wine-installer.start COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh fresh)
-  add_test(NAME ${prefix}wine-installer.stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh stop)
-  set_tests_properties(${prefix}wine-installer.start PROPERTIES FIXTURES_SETUP wine-installer LABELS wine
-    TIMEOUT 300 ENVIRONMENT NLETTER_WINE_ROOT=${installer_root})
-  set_tests_properties(${prefix}wine-installer.stop PROPERTIES FIXTURES_CLEANUP wine-installer LABELS wine
-    TIMEOUT 60 ENVIRONMENT NLETTER_WINE_ROOT=${installer_root})
+  nletter_fixture(wine-installer wine-installer wine 300 START ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh fresh
+    STOP ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh stop ENV NLETTER_WINE_ROOT=${installer_root})
 endif()
 
 # --- Fuzzing ------------------------------------------------------------------------------------
