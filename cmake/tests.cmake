@@ -8,6 +8,7 @@
 # Fixtures: the Wine prefix and server (wine) and each build's virtual display (display) are
 # set up once for the tests that need them and taken down after them.
 #
+#   ctest --preset quick                 for daily work: the Linux unit and terminal tests
 #   ctest --preset linux -L e2e         one kind of one build
 #   ctest --test-dir build -j2           everything the test command built (scripts/test.sh)
 
@@ -32,42 +33,136 @@ if(WIN32 AND CMAKE_CROSSCOMPILING AND CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(wine_exec ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh exec)
 endif()
 
-# A black-box suite: nletter_suite(NAME FILE LABELS... [FIXTURES f...] [LOCKS r...] [ENV VAR=VALUE...])
+# The builds a suite may name in its "builds=": the Linux build, the Linux build with the
+# sanitizers, the 64-bit Windows build (under Wine). This build is at most one of them.
+set(this_build "")
+if(NLETTER_TESTS AND NOT WIN32)
+  if(NLETTER_SANITIZE)
+    set(this_build sanitize)
+  else()
+    set(this_build linux)
+  endif()
+elseif(NLETTER_TESTS AND running_windows)
+  set(this_build windows)
+endif()
+set(known_builds linux sanitize windows)
+# The fixtures a suite may name: this build's virtual display, the shared Wine prefix, the
+# installer's prefix of its own, the packages the Linux build makes.
+set(known_fixtures display wine wine-installer packages)
+set(known_keys builds labels fixtures locks args timeout cases)
+foreach(known builds fixtures keys)
+  list(JOIN known_${known} ", " known_${known}_text)
+endforeach()
+set(installer_root ${CMAKE_SOURCE_DIR}/build/wine-installer)
+
+# One test of a suite: nletter_suite(NAME FILE LABELS... [FIXTURES f...] [LOCKS r...] [ARGS a...]
+# [TIMEOUT seconds]). The fixture and the lock "display" are this build's display.
 function(nletter_suite name file)
-  cmake_parse_arguments(SUITE "" "" "LABELS;FIXTURES;LOCKS;ARGS;ENV" ${ARGN})
+  cmake_parse_arguments(SUITE "" "TIMEOUT" "LABELS;FIXTURES;LOCKS;ARGS" ${ARGN})
   set(work ${NLETTER_TEST_WORK}/${name})
   file(MAKE_DIRECTORY ${work})
-  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/tests/${file})
-    return()  # not written yet
-  endif()
+  # What pytest makes of each case, read by scripts/test.sh for its count of cases.
+  set(results ${CMAKE_BINARY_DIR}/test-results/${prefix}${name}.xml)
   add_test(NAME ${prefix}${name}
     COMMAND ${NLETTER_PYTHON} -m pytest -c ${CMAKE_SOURCE_DIR}/tests/pytest.ini
-      --build-dir=${CMAKE_BINARY_DIR} ${SUITE_ARGS} ${CMAKE_SOURCE_DIR}/tests/${file}
+      --build-dir=${CMAKE_BINARY_DIR} --junitxml=${results} ${SUITE_ARGS} ${file}
     WORKING_DIRECTORY ${work})
   set(environment PYTHONDONTWRITEBYTECODE=1 NLETTER_ARTIFACTS=${CMAKE_SOURCE_DIR}/build/artifacts
-    NLETTER_DIST_DIR=${CMAKE_SOURCE_DIR}/dist ${SUITE_ENV})
+    NLETTER_DIST_DIR=${CMAKE_SOURCE_DIR}/dist)
   if(running_windows)
     list(APPEND environment NLETTER_WINE_ROOT=${NLETTER_WINE_ROOT})
   endif()
-  if("${prefix}display" IN_LIST SUITE_FIXTURES)
+  if("display" IN_LIST SUITE_FIXTURES)
     list(APPEND environment NLETTER_DISPLAY_FILE=${CMAKE_BINARY_DIR}/display/name)
   endif()
+  if("wine-installer" IN_LIST SUITE_FIXTURES)
+    list(APPEND environment NLETTER_WINE_INSTALLER_ROOT=${installer_root})
+  endif()
+  list(TRANSFORM SUITE_FIXTURES REPLACE "^display$" "${prefix}display")
+  list(TRANSFORM SUITE_LOCKS REPLACE "^display$" "${prefix}display")
+  if(NOT SUITE_TIMEOUT)
+    set(SUITE_TIMEOUT ${NLETTER_TEST_TIMEOUT})
+  endif()
   set_tests_properties(${prefix}${name} PROPERTIES
-    LABELS "${SUITE_LABELS}" TIMEOUT ${NLETTER_TEST_TIMEOUT} ENVIRONMENT "${environment}"
+    LABELS "${SUITE_LABELS}" TIMEOUT ${SUITE_TIMEOUT} ENVIRONMENT "${environment}"
     FIXTURES_REQUIRED "${SUITE_FIXTURES}" RESOURCE_LOCK "${SUITE_LOCKS}")
 endfunction()
 
-# The virtual display this build's window tests share; they take turns on it.
-function(nletter_display_fixture)
-  set(state ${CMAKE_BINARY_DIR}/display)
-  add_test(NAME ${prefix}display.start
-    COMMAND ${NLETTER_PYTHON} ${CMAKE_SOURCE_DIR}/tests/harness/display.py start ${state})
-  add_test(NAME ${prefix}display.stop
-    COMMAND ${NLETTER_PYTHON} ${CMAKE_SOURCE_DIR}/tests/harness/display.py stop ${state})
-  set_tests_properties(${prefix}display.start PROPERTIES FIXTURES_SETUP ${prefix}display LABELS gui TIMEOUT 60
-    ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
-  set_tests_properties(${prefix}display.stop PROPERTIES FIXTURES_CLEANUP ${prefix}display LABELS gui TIMEOUT 60
-    ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+# Registers the tests one suite file asks for, in "# ctest:" lines (see "The black-box suites"
+# below); sets `fixtures` in the caller to the fixtures they need in this build.
+function(nletter_suites_of file)
+  file(STRINGS ${file} lines REGEX "^# ctest:")
+  if(NOT lines)
+    message(FATAL_ERROR "${file} says nowhere where it runs: give it \"# ctest:\" lines at its top "
+      "(cmake/tests.cmake, \"The black-box suites\")")
+  endif()
+  set(tests "")
+  set(test "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^# ctest:[ ]*" "" line "${line}")
+    string(REGEX MATCHALL "[^ ]+" words "${line}")
+    foreach(word IN LISTS words)
+      if(NOT word MATCHES "^([a-z]+)=(.*)$")
+        # A word without "=" names the next test.
+        set(test ${word})
+        list(APPEND tests ${test})
+        continue()
+      endif()
+      set(key ${CMAKE_MATCH_1})
+      string(REPLACE "," ";" value "${CMAKE_MATCH_2}")
+      if(NOT test)
+        message(FATAL_ERROR "${file}: \"${word}\" before the name of a test")
+      elseif(NOT key IN_LIST known_keys)
+        message(FATAL_ERROR "${file}: \"${key}\" is none of ${known_keys_text}")
+      endif()
+      list(APPEND ${test}_${key} ${value})
+    endforeach()
+  endforeach()
+  set(needed ${fixtures})
+  foreach(test IN LISTS tests)
+    foreach(key builds labels)
+      if(NOT ${test}_${key})
+        message(FATAL_ERROR "${file}: the test ${test} has no ${key}=")
+      endif()
+    endforeach()
+    foreach(build IN LISTS ${test}_builds)
+      if(NOT build IN_LIST known_builds)
+        message(FATAL_ERROR "${file}: the test ${test} runs in \"${build}\", none of ${known_builds_text}")
+      endif()
+    endforeach()
+    foreach(fixture IN LISTS ${test}_fixtures)
+      if(NOT fixture IN_LIST known_fixtures)
+        message(FATAL_ERROR "${file}: the test ${test} needs \"${fixture}\", none of ${known_fixtures_text}")
+      endif()
+    endforeach()
+    if(NOT this_build IN_LIST ${test}_builds)
+      continue()
+    endif()
+    set(options LABELS ${${test}_labels} FIXTURES ${${test}_fixtures} LOCKS ${${test}_locks}
+      TIMEOUT ${${test}_timeout})
+    list(APPEND needed ${${test}_fixtures})
+    if(NOT ${test}_cases)
+      nletter_suite(${test} ${file} ${options} ARGS ${${test}_args})
+    endif()
+    list(JOIN ${test}_cases "," cases)
+    foreach(case IN LISTS ${test}_cases)
+      nletter_suite(${test}.${case} ${file} ${options} ARGS ${${test}_args} --cases=${cases} --case=${case})
+    endforeach()
+  endforeach()
+  set(fixtures ${needed} PARENT_SCOPE)
+endfunction()
+
+# A fixture set up once for the tests that require FIXTURE and taken down after them:
+# nletter_fixture(NAME FIXTURE LABEL START_SECONDS START command... STOP command... [ENV VAR=VALUE...])
+# adds NAME.start and NAME.stop (a minute for the stop).
+function(nletter_fixture name fixture label start_seconds)
+  cmake_parse_arguments(FIXTURE "" "" "START;STOP;ENV" ${ARGN})
+  add_test(NAME ${prefix}${name}.start COMMAND ${FIXTURE_START})
+  add_test(NAME ${prefix}${name}.stop COMMAND ${FIXTURE_STOP})
+  set_tests_properties(${prefix}${name}.start PROPERTIES FIXTURES_SETUP ${fixture} LABELS ${label}
+    TIMEOUT ${start_seconds} ENVIRONMENT "${FIXTURE_ENV}")
+  set_tests_properties(${prefix}${name}.stop PROPERTIES FIXTURES_CLEANUP ${fixture} LABELS ${label}
+    TIMEOUT 60 ENVIRONMENT "${FIXTURE_ENV}")
 endfunction()
 
 if(NLETTER_TESTS AND (NOT WIN32 OR running_windows))
@@ -94,88 +189,65 @@ if(NLETTER_TESTS AND (NOT WIN32 OR running_windows))
   endif()
 
   if(running_windows)
-    add_test(NAME ${prefix}wine.start COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh start)
-    add_test(NAME ${prefix}wine.stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh stop)
-    set_tests_properties(${prefix}wine.start PROPERTIES FIXTURES_SETUP wine LABELS wine TIMEOUT 300
-      ENVIRONMENT NLETTER_WINE_ROOT=${NLETTER_WINE_ROOT})
-    set_tests_properties(${prefix}wine.stop PROPERTIES FIXTURES_CLEANUP wine LABELS wine TIMEOUT 60
-      ENVIRONMENT NLETTER_WINE_ROOT=${NLETTER_WINE_ROOT})
+    nletter_fixture(wine wine wine 300 START ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh start
+      STOP ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh stop ENV NLETTER_WINE_ROOT=${NLETTER_WINE_ROOT})
   endif()
 endif()
 
 # --- The black-box suites -----------------------------------------------------------------------
-if(NLETTER_TESTS AND NOT WIN32)
-  nletter_suite(e2e.terminal test_terminal.py LABELS e2e)
-  if(NOT NLETTER_SANITIZE)
-    nletter_suite(e2e.bad_inputs test_bad_inputs.py LABELS e2e)
-    nletter_suite(e2e.names test_names.py LABELS e2e)
-    # Memory limits: the sanitizers' own reservations would not fit under them.
-    nletter_suite(e2e.faults test_faults.py LABELS e2e)
-    nletter_suite(e2e.nothing_lost test_nothing_lost.py LABELS e2e)
-    nletter_display_fixture()
-    nletter_suite(gui.boxes test_gui.py LABELS gui FIXTURES ${prefix}display LOCKS ${prefix}display)
-    # Displays of its own, of two sizes and scales.
-    nletter_suite(gui.scale test_gui_scale.py LABELS gui)
-    # The same again on displays a window manager (openbox) manages, as on a desktop.
-    nletter_suite(gui.boxes.managed test_gui.py LABELS gui ARGS --window-manager=openbox)
-    # The boxes' suite sweeps address-space limits with the windows shown (each run a whole
-    # dictionary of five million words): over a minute here, so room for a machine three times
-    # slower.
-    foreach(boxes gui.boxes gui.boxes.managed)
-      if(TEST ${prefix}${boxes})
-        set_tests_properties(${prefix}${boxes} PROPERTIES TIMEOUT 300)
-      endif()
-    endforeach()
-    nletter_suite(gui.scale.managed test_gui_scale.py LABELS gui ARGS --window-manager=openbox)
-    nletter_suite(gui.window_manager test_window_manager.py LABELS gui)
-    # Read and answered through the accessibility bus, as by a screen reader.
-    nletter_suite(gui.accessibility test_accessibility.py LABELS gui FIXTURES ${prefix}display
-      LOCKS ${prefix}display)
-    # The packages, made from the release builds (scripts/package.sh), installed for a scratch
-    # user and read back.
-    add_test(NAME ${prefix}package.make COMMAND ${CMAKE_SOURCE_DIR}/scripts/package.sh
-      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-    set_tests_properties(${prefix}package.make PROPERTIES FIXTURES_SETUP packages LABELS package
-      TIMEOUT ${NLETTER_TEST_TIMEOUT})
-    nletter_suite(package.install test_packages.py LABELS package FIXTURES packages)
-    # The installer from the sources, on cases no user should meet.
-    nletter_suite(package.installer test_installer.py LABELS package)
-    # Some forty cases that each run the installer a few times: on a machine busy with other
-    # builds that takes longer than the budget of one test (each run has its own hang guard).
-    if(TEST ${prefix}package.installer)
-      set_tests_properties(${prefix}package.installer PROPERTIES TIMEOUT 300)
+# Each tests/test_*.py says itself which tests it is, in "# ctest:" lines at its top: a name
+# begins a test (its CTest name is the build's prefix and the name), the key=value words after
+# it, on its line and the lines that follow, say how it runs; a list is written with commas.
+#   builds=    where it runs: linux (the Linux build), sanitize (the same with the sanitizers),
+#              windows (the 64-bit Windows build, under Wine)
+#   labels=    its kinds (the list at the top of this file)
+#   fixtures=  what must be set up first: display (the build's virtual display), wine (the
+#              shared Wine prefix and server), wine-installer (the installer's own prefix),
+#              packages (the packages, made by the Linux build)
+#   locks=     what it takes turns on with other tests: display (the build's display), or a name
+#   args=      pytest's arguments besides the suite's file and the build
+#   timeout=   its time limit in seconds, when not the usual one
+#   cases=     one test NAME.CASE each, of the cases whose names hold CASE; a case whose name
+#              holds none of them, or two, stops each of those tests
+# For example:
+#   # ctest: e2e.terminal builds=linux,sanitize labels=e2e
+# A suite file without such lines, or with a key, a build or a fixture not listed here, stops
+# the configure step; a test of no case fails (pytest: exit 5).
+file(GLOB suite_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/test_*.py)
+set(fixtures "")
+foreach(file IN LISTS suite_files)
+  nletter_suites_of(${file})
+endforeach()
+# A file that asks for tests but that pytest's test_*.py would not find: a renamed suite.
+file(GLOB python_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.py)
+foreach(file IN LISTS python_files)
+  get_filename_component(name ${file} NAME)
+  if(NOT name MATCHES "^test_.*\\.py$")
+    file(STRINGS ${file} lines REGEX "^# ctest:")
+    if(lines)
+      message(FATAL_ERROR "${file} has \"# ctest:\" lines, but only tests/test_*.py are suites: rename it")
     endif()
   endif()
-endif()
+endforeach()
 
-if(running_windows)
-  nletter_display_fixture()
-  # The prefix's screen settings are shared by every Windows window: the suites that show
-  # windows take turns.
-  nletter_suite(wine.program test_wine_program.py LABELS wine gui FIXTURES wine ${prefix}display
-    LOCKS ${prefix}display wine-screen)
-  nletter_suite(wine.dialogs test_wine_dialogs.py LABELS wine gui FIXTURES wine ${prefix}display
-    LOCKS ${prefix}display wine-screen)
-  nletter_suite(wine.names test_wine_names.py LABELS wine gui FIXTURES wine ${prefix}display
-    LOCKS ${prefix}display wine-screen)
-  nletter_suite(wine.scale test_wine_scale.py LABELS wine gui FIXTURES wine LOCKS wine-screen)
-  nletter_suite(wine.faults test_faults_wine.py LABELS wine gui FIXTURES wine ${prefix}display
-    LOCKS ${prefix}display wine-screen)
-  # The installer (made by the Linux build's package.make) in a prefix of its own, made fresh for
-  # each run: installing changes the prefix.
-  set(installer_root ${CMAKE_SOURCE_DIR}/build/wine-installer)
-  add_test(NAME ${prefix}wine-installer.start COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh fresh)
-  add_test(NAME ${prefix}wine-installer.stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh stop)
-  set_tests_properties(${prefix}wine-installer.start PROPERTIES FIXTURES_SETUP wine-installer LABELS wine
-    TIMEOUT 300 ENVIRONMENT NLETTER_WINE_ROOT=${installer_root})
-  set_tests_properties(${prefix}wine-installer.stop PROPERTIES FIXTURES_CLEANUP wine-installer LABELS wine
-    TIMEOUT 60 ENVIRONMENT NLETTER_WINE_ROOT=${installer_root})
-  # A test each case, each well within the time limit; they take turns on the prefix.
-  foreach(case silent start_menu upgrade by_the_pages)
-    nletter_suite(wine.installer.${case} test_wine_installer.py LABELS wine gui package
-      FIXTURES wine-installer packages ${prefix}display LOCKS ${prefix}display wine-installer
-      ENV NLETTER_WINE_INSTALLER_ROOT=${installer_root} ARGS -k ${case})
-  endforeach()
+if("display" IN_LIST fixtures)
+  # The virtual display this build's window tests share; they take turns on it.
+  set(display_script ${NLETTER_PYTHON} ${CMAKE_SOURCE_DIR}/tests/harness/display.py)
+  nletter_fixture(display ${prefix}display gui 60 START ${display_script} start ${CMAKE_BINARY_DIR}/display
+    STOP ${display_script} stop ${CMAKE_BINARY_DIR}/display ENV PYTHONDONTWRITEBYTECODE=1)
+endif()
+if(this_build STREQUAL linux)
+  # The packages, made from the release builds (scripts/package.sh), for the suites that install
+  # them.
+  add_test(NAME ${prefix}package.make COMMAND ${CMAKE_SOURCE_DIR}/scripts/package.sh
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(${prefix}package.make PROPERTIES FIXTURES_SETUP packages LABELS package
+    TIMEOUT ${NLETTER_TEST_TIMEOUT})
+endif()
+if("wine-installer" IN_LIST fixtures)
+  # The installer's prefix, made fresh for each run: installing changes the prefix.
+  nletter_fixture(wine-installer wine-installer wine 300 START ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh fresh
+    STOP ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh stop ENV NLETTER_WINE_ROOT=${installer_root})
 endif()
 
 # --- Fuzzing ------------------------------------------------------------------------------------

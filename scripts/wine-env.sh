@@ -6,6 +6,8 @@
 #   scripts/wine-env.sh fresh             a new prefix in place of the one this script made there
 #   scripts/wine-env.sh exec PROGRAM ...  runs a Windows program (the tests' emulator): no
 #                                         input, line ends as on Linux, the program's exit code
+#   scripts/wine-env.sh environment       prints the variables a Windows program runs with, each
+#                                         NAME=VALUE and a NUL (tests/harness/wine.py takes them)
 # Sourced, it gives the same as functions: wine_start, wine_stop, wine_run PROGRAM ARGS...
 #
 # NLETTER_WINE_ROOT (or WINE_ROOT) names the scratch folder; it defaults to build/wine beside
@@ -14,6 +16,8 @@
 WINE_ROOT=${NLETTER_WINE_ROOT:-${WINE_ROOT:-$(CDPATH= cd -P -- "$(dirname -- "${BASH_SOURCE[0]}")/.." && pwd)/build/wine}}
 WINE64=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
+# Made when the prefix is whole: what start finds done, and what fresh may remove.
+READY=$WINE_ROOT/prefix/.nletter-ready-2
 
 wine_environment() {
   export HOME=$WINE_ROOT/home TMPDIR=$WINE_ROOT/tmp WINEPREFIX=$WINE_ROOT/prefix
@@ -41,7 +45,7 @@ wine_start() {
     flock 9
     # Wine's own processes outlive these commands: none may inherit the lock (9>&-), or it
     # would be held for as long as the server runs.
-    if [ ! -f "$WINEPREFIX/.nletter-ready-2" ]; then
+    if [ ! -f "$READY" ]; then
       timeout 300 "$WINE64" wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
       timeout 120 "$WINESERVER" -w 9>&- || true
       # Without a window manager Wine draws no title bar unless it decorates windows itself, and
@@ -53,7 +57,7 @@ wine_start() {
       timeout 60 "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
         </dev/null >/dev/null 2>&1 9>&- || true
       timeout 60 "$WINESERVER" -w 9>&- || true
-      touch "$WINEPREFIX/.nletter-ready-2"
+      touch "$READY"
     fi
     # Wine's own fonts (Debian's fonts-wine): Marlett draws the caption buttons, Tahoma the
     # boxes' text. This Wine does not load them from its data folder, but it does from the
@@ -85,7 +89,7 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     stop) wine_stop ;;
     fresh)
       # Only a folder this script made is removed (rm does not follow the prefix's links).
-      if [ -e "$WINE_ROOT" ] && [ ! -f "$WINE_ROOT/prefix/.nletter-ready-2" ]; then
+      if [ -e "$WINE_ROOT" ] && [ ! -f "$READY" ]; then
         echo "$WINE_ROOT is no Wine folder of this script's: left alone" >&2
         exit 1
       fi
@@ -95,13 +99,21 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
       ;;
     exec)
       shift
-      [ -f "$WINE_ROOT/prefix/.nletter-ready-2" ] || wine_start >/dev/null 2>&1
+      [ -f "$READY" ] || wine_start >/dev/null 2>&1
       # Wine's consoles end lines with CR LF; what reads the output (CTest, the test listing)
       # expects LF. The program's own exit code is kept.
       WINE_TIMEOUT=${WINE_TIMEOUT:-300} wine_run "$@" | tr -d '\r'
       ;;
+    environment)
+      (
+        wine_environment
+        for name in HOME TMPDIR WINEPREFIX WINEARCH WINEDEBUG WINELOADER WINEDLLOVERRIDES; do
+          printf '%s=%s\0' "$name" "${!name}"
+        done
+      )
+      ;;
     *)
-      echo "usage: $0 start | stop | fresh | exec PROGRAM [ARGUMENTS...]" >&2
+      echo "usage: $0 start | stop | fresh | exec PROGRAM [ARGUMENTS...] | environment" >&2
       exit 2
       ;;
   esac

@@ -10,6 +10,7 @@ from pathlib import Path
 import pytest
 
 from harness import display as display_module
+from harness import require
 from harness import wine as wine_module
 from harness.program import GTK_MODULE, Installation
 
@@ -20,6 +21,28 @@ def pytest_addoption(parser):
     parser.addoption("--build-dir", required=True, help="the build folder whose programs are tried")
     parser.addoption("--window-manager", choices=["none", "openbox"], default="none",
                      help="whether the suite's displays have a window manager")
+    parser.addoption("--cases", help="the words, comma-separated, that share the file's cases out between "
+                     "CTest's tests (its \"cases=\"): each case's name holds exactly one")
+    parser.addoption("--case", help="with --cases: only the cases whose names hold this one")
+
+
+def pytest_collection_modifyitems(config, items):
+    """One CTest test's share of a file split by --cases: a case that no share or two would run
+    stops the run, so that a renamed case cannot go untried."""
+    words = config.getoption("--cases")
+    if not words:
+        return
+    words = words.split(",")
+    case = config.getoption("--case")
+    if case not in words:
+        raise pytest.UsageError(f"--case {case} is none of --cases {words}")
+    for item in items:
+        held = [word for word in words if word in item.name]
+        if len(held) != 1:
+            raise pytest.UsageError(f"{item.nodeid} holds {held or 'none'} of the cases {words} in its name: "
+                                    "rename it, or change the file's \"cases=\" line")
+    config.hook.pytest_deselected(items=[item for item in items if case not in item.name])
+    items[:] = [item for item in items if case in item.name]
 
 
 @pytest.fixture(scope="session")
@@ -133,8 +156,7 @@ def _copy_of_tool(build, windows, tmp_path_factory, name):
     """A test program of the build, copied as the program is: a build in the tree while a suite
     runs would otherwise replace it under the cases' feet."""
     name = f"{name}.exe" if windows else name
-    if not (build / name).exists():
-        pytest.skip(f"{build / name} is not built")
+    require.made(build / name, "the build")
     copy = tmp_path_factory.mktemp(name) / name
     shutil.copy(build / name, copy)
     if not windows and (build / GTK_MODULE).exists():  # the windows it shows come from beside it

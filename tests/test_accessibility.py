@@ -1,3 +1,4 @@
+# ctest: gui.accessibility builds=linux labels=gui fixtures=display locks=display
 """The boxes as a screen reader meets them: through the accessibility bus (AT-SPI), read and
 answered as its user would, by names and actions alone. The suite runs its own session bus,
 on which the accessibility bus is started on demand, as on a desktop."""
@@ -9,10 +10,9 @@ import pytest
 
 from harness.display import until
 from harness.program import LIST_OF_3, bytes_of
+from harness.texts import PROMPT, QUESTION
 
-PROMPT = "List words of which length ?"
 TITLE = "N letter words"
-QUESTION = '2 3-letter words found !\nShuffle their index and dump to "3_letter_wordsX19.txt" ?'
 
 
 @pytest.fixture(scope="module")

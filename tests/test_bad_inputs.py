@@ -1,3 +1,4 @@
+# ctest: e2e.bad_inputs builds=linux labels=e2e
 """Bad inputs through the real program on a terminal. Whatever the input, the program must end by
 itself with the exit code it gives (0, or 1 when it could not do the job and said why), and the
 dictionary must be byte for byte as it was: it is the user's file, only ever read.
@@ -18,9 +19,8 @@ from typing import Callable, Optional, Union
 import pytest
 
 from harness.program import bytes_of, message
+from harness.texts import UNNAMABLE_REASON, UNREADABLE, UNWRITABLE
 
-UNREADABLE = "The dictionary cannot be read:"
-UNWRITABLE = "The word list cannot be written:"
 HELD = "Another program is using it."
 
 
@@ -119,8 +119,6 @@ def hold():
         holder.stdout.close()
 
 
-UNNAMABLE_REASON = ("The last letters of its name cannot be part of a file name here. Rename the dictionary so that "
-                    "its name ends with letters or digits, such as words-en1.txt.")
 
 
 # --- The table -----------------------------------------------------------------------------------

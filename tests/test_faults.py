@@ -1,3 +1,5 @@
+# Memory limits: not in the sanitizers' build, whose own reservations would not fit under them.
+# ctest: e2e.faults builds=linux labels=e2e
 """Faults a user or an attacker can provoke, tried through the Linux program on a terminal:
 too little memory for the words, a dictionary that is its own output, tags that are no file
 name, links, FIFOs and short reads in the list's or the dictionary's place, and control
@@ -12,13 +14,13 @@ from pathlib import Path
 import pytest
 
 from harness.program import message
+from harness.texts import UNNAMABLE_REASON, UNREADABLE
+from harness.texts import UNWRITABLE as UNWRITTEN
 
 # The run of five million words under a memory limit takes a few seconds; far longer is a hang.
 HANG_GUARD = 60
 
 UNFIT = "The words of this length do not fit in memory:"
-UNWRITTEN = "The word list cannot be written:"
-UNREADABLE = "The dictionary cannot be read:"
 REFUSED_NAME = ("The system does not accept this name. Rename the dictionary so that its name ends with letters "
                 "or digits, such as words-en1.txt.")
 LIST_IS_DICTIONARY = "It would replace the dictionary. Copy or rename the dictionary, and use that."
@@ -137,8 +139,6 @@ def test_the_dictionary_is_never_replaced_by_its_own_list(app, how):
 # --- Tags that are no file name -----------------------------------------------------------------
 
 UNNAMABLE = "No word list can be named after this dictionary:"
-UNNAMABLE_REASON = ("The last letters of its name cannot be part of a file name here. Rename the dictionary so that "
-                    "its name ends with letters or digits, such as words-en1.txt.")
 
 
 @pytest.mark.parametrize("stem", ["LEX<<<", "LEX>>>", 'LEX"""', "LEXa:b", "LEXa|b", "LEXa\\b", "LEXa\tb",

@@ -1,3 +1,4 @@
+# ctest: wine.faults builds=windows labels=wine,gui fixtures=wine,display locks=display,wine-screen
 """Faults of the Windows program, tried under Wine on a virtual display: tags that Windows'
 narrowing to code page 1252 turns into characters no file name may hold (best fit: U+2329 '<',
 U+232A '>', U+02BA '"', U+2236 ':', U+2215 '/', U+2216 '\\'), and the dictionary as its own
@@ -11,14 +12,12 @@ import pytest
 
 from harness.display import Deadline
 from harness.program import message
+from harness.texts import PROMPT as ASKED_LENGTH
+from harness.texts import UNNAMABLE_REASON, UNREADABLE
+from harness.texts import UNWRITABLE as UNWRITTEN
 
-UNWRITTEN = "The word list cannot be written:"
 UNNAMABLE = "No word list can be named after this dictionary:"
-UNNAMABLE_REASON = ("The last letters of its name cannot be part of a file name here. Rename the dictionary so that "
-                    "its name ends with letters or digits, such as words-en1.txt.")
-UNREADABLE = "The dictionary cannot be read:"
 LIST_IS_DICTIONARY = "It would replace the dictionary. Copy or rename the dictionary, and use that."
-ASKED_LENGTH = "List words of which length ?"
 # A run takes a few seconds (Wine, without a window manager, holds each box it closes for two);
 # one that takes half a minute is hung.
 SECONDS = 30

@@ -1,3 +1,9 @@
+# On the build's display, and on displays of its own that a window manager (openbox) manages, as
+# on a desktop. It sweeps address-space limits with the windows shown (each run a whole
+# dictionary of five million words): over a minute here, so room for a machine three times
+# slower.
+# ctest: gui.boxes builds=linux labels=gui fixtures=display locks=display timeout=300
+# ctest: gui.boxes.managed builds=linux labels=gui args=--window-manager=openbox timeout=300
 """The real GTK windows on a virtual X display: each box shown by the dialog driver or by the
 program itself, answered with real key presses, and photographed into the artifacts folder
 (linux-*.png) for a person to look at."""
@@ -13,11 +19,11 @@ import pytest
 
 from harness.display import Deadline, until
 from harness.program import LIST_OF_3, bytes_of
+from harness.texts import HINT
+from harness.texts import QUESTION_ARGUMENT as QUESTION
 
 # The default length 3 replaced by 3, typed: the input box's answer on the main road.
 TYPE_3 = "key End;key shift+Home;type 3;key Return"
-QUESTION = r'2 3-letter words found !\nShuffle their index and dump to "3_letter_wordsX19.txt" ?'
-HINT = "Drag and drop scrabble dictionary (Unicode) on this program"
 # Message box styles: buttons in the low bits, the icon above them.
 YES_NO_QUESTION = "0x24"
 OK_INFORMATION = "0x40"

@@ -1,3 +1,6 @@
+# Displays of its own, of two sizes and scales; again with a window manager (openbox).
+# ctest: gui.scale builds=linux labels=gui
+# ctest: gui.scale.managed builds=linux labels=gui args=--window-manager=openbox
 """The Linux program's windows on a normal and on a high-density screen: 96 and 192 dpi, told by
 Xft.dpi (as the desktops' display settings write it) or by GDK_SCALE without it. Each case has a
 display of its own, of its own size and X resources, and answers the real program's boxes with
@@ -13,6 +16,7 @@ from pathlib import Path
 
 import pytest
 
+from harness import require
 from harness.display import until
 from harness.program import LIST_OF_3, bytes_of
 
@@ -81,8 +85,7 @@ def test_the_main_road_at_a_scale(app, new_display, start, name, screen, input_b
 
 def test_the_list_opens_in_scite(app, new_display, start, tmp_path):
     """The result as a user sees it: the list open in the real editor."""
-    if not shutil.which("SciTE"):
-        pytest.skip("SciTE is not installed")
+    require.tool("SciTE")
     display = new_display("1280x800")
     shutil.copy(SOURCES / "examples" / "words.txt", app.dictionary)
     # SciTE keeps its settings under HOME: a scratch one. The PATH is the machine's, without the

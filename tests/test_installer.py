@@ -1,3 +1,6 @@
+# Some forty cases that each run the installer a few times: on a machine busy with other builds
+# that takes longer than the usual limit (each run has its own hang guard).
+# ctest: package.installer builds=linux labels=package timeout=300
 """The Linux installer (packaging/linux/install.sh) from an unpacked archive, for a user whose
 home is a scratch folder: the ways an install, an update and an uninstall could write through
 a link, act on the wrong folder, or leave something behind.
@@ -13,6 +16,9 @@ import tarfile
 from pathlib import Path
 
 import pytest
+
+from harness import require
+from harness.program import GTK_MODULE
 
 SOURCES = Path(__file__).resolve().parents[1]
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
@@ -43,7 +49,7 @@ def stage(build, folder):
     icons = unpacked / "icons"
     icons.mkdir(parents=True)
     linux = SOURCES / "packaging" / "linux"
-    for source, name, mode in ((build / "nletter", "nletter", 0o755), (build / "nletter-gtk.so", "nletter-gtk.so", 0o644),
+    for source, name, mode in ((build / "nletter", "nletter", 0o755), (build / GTK_MODULE, GTK_MODULE, 0o644),
                                (linux / "install.sh", "install.sh", 0o755),
                                (linux / "nletter.desktop", "nletter.desktop", 0o644),
                                (SOURCES / "LICENSE", "LICENSE.txt", 0o644),
@@ -560,8 +566,7 @@ def _text_openers(user, desktop):
 
 
 def test_open_with_lists_the_launcher_after_install_and_not_after_uninstall(user):
-    if shutil.which("gio") is None or shutil.which("update-desktop-database") is None:
-        pytest.skip("gio and update-desktop-database are not installed")
+    require.tool("gio", "update-desktop-database")
     # A desktop of the user's launchers alone, where no application is chosen for text files.
     empty = user.root / "no system launchers"
     empty.mkdir()

@@ -1,3 +1,4 @@
+# ctest: e2e.names builds=linux labels=e2e
 """Names through the real program on Linux, without a display: a dictionary, and the program's
 own folder, whose names hold quotes, backslashes before quotes or at the end, blanks, tabs or
 bytes that are not UTF-8. Each must name the same file from start to end: the dictionary read

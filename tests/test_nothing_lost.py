@@ -1,3 +1,4 @@
+# ctest: e2e.nothing_lost builds=linux labels=e2e
 """Nothing lost, whatever stops a run: the Linux program interrupted at every point of a large
 write, a link planted while it writes, dictionaries that come from pipes, /proc or a file still
 being written, and the program without /proc. After each, the earlier list or the new one is

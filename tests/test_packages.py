@@ -1,3 +1,4 @@
+# ctest: package.install builds=linux labels=package fixtures=packages
 """The packages as a user gets them (made by scripts/package.sh): the icon's bitmaps drawn from
 its SVG; the Linux archive installed, used, updated and uninstalled for a user whose home is a
 scratch folder; the Windows zips' programs read back for their resources, version and symbols.
@@ -16,7 +17,7 @@ from pathlib import Path
 import pytest
 
 from harness.installer import make_installer
-from harness.program import LIST_OF_3
+from harness.program import GTK_MODULE, LIST_OF_3
 
 SOURCES = Path(__file__).resolve().parents[1]
 DIST = Path(os.environ.get("NLETTER_DIST_DIR") or SOURCES / "dist").resolve()
@@ -81,7 +82,7 @@ def archive(tmp_path_factory):
     return folder / name, name.removeprefix("nletter-").removesuffix("-linux-x86_64")
 
 
-@pytest.mark.parametrize("name", ["nletter", "nletter-gtk.so", "install.sh", "nletter.desktop", "README.txt", "LICENSE.txt",
+@pytest.mark.parametrize("name", ["nletter", GTK_MODULE, "install.sh", "nletter.desktop", "README.txt", "LICENSE.txt",
                                   "THIRD-PARTY-NOTICES.txt", "words.txt", "icons/nletter.svg"])
 def test_the_linux_archive_holds(archive, name):
     assert (archive[0] / name).is_file()

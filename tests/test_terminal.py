@@ -1,3 +1,4 @@
+# ctest: e2e.terminal builds=linux,sanitize labels=e2e
 """The Linux program without a display: every question is answered on standard input, a
 stand-in editor named SciTE records how it was started."""
 
@@ -8,10 +9,8 @@ import subprocess
 import pytest
 
 from harness.program import GTK_MODULE, LIST_OF_3, WORDS, bytes_of, message
+from harness.texts import HINT, UNREADABLE, UNWRITABLE
 
-HINT = "Drag and drop scrabble dictionary (Unicode) on this program"
-UNREADABLE = "The dictionary cannot be read:"
-UNWRITABLE = "The word list cannot be written:"
 
 
 def test_without_a_dictionary_only_the_hint(app):

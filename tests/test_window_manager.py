@@ -1,3 +1,4 @@
+# ctest: gui.window_manager builds=linux labels=gui
 """The boxes under a window manager (openbox) as a desktop user meets them: the close box (the
 window manager's Alt+F4) gives the safe answer, no box offers to be maximised, and a window
 manager that has gone away leaves the program working. Each case has a display of its own."""
@@ -9,8 +10,8 @@ import pytest
 
 from harness.display import root_property, start_window_manager, stop, until
 from harness.program import LIST_OF_3, bytes_of
+from harness.texts import QUESTION_ARGUMENT as QUESTION
 
-QUESTION = "2 3-letter words found !\\nShuffle their index and dump to \"3_letter_wordsX19.txt\" ?"
 
 
 @pytest.fixture

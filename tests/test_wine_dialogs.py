@@ -1,11 +1,11 @@
+# ctest: wine.dialogs builds=windows labels=wine,gui fixtures=wine,display locks=display,wine-screen
 """Each of the program's boxes under Wine on a virtual display, shown alone by the dialog driver
 (the harness's copy of the build's dialog_driver.exe) and answered with real key presses; the driver prints the
 answer the program would get."""
 
 import pytest
 
-# The question as the program asks it; the driver makes each \n a line break.
-QUESTION = '2 3-letter words found !\\nShuffle their index and dump to "3_letter_wordsX19.txt" ?'
+from harness.texts import QUESTION_ARGUMENT as QUESTION
 
 
 @pytest.mark.parametrize("shots, actions, arguments, answer", [

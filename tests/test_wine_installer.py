@@ -1,3 +1,7 @@
+# The installer (made by the Linux build's package.make) in a prefix of its own, made fresh for
+# each run; a test each case, each well within the usual limit, taking turns on the prefix.
+# ctest: wine.installer builds=windows labels=wine,gui,package cases=silent,start_menu,upgrade,by_the_pages
+# ctest:   fixtures=wine-installer,packages,display locks=display,wine-installer
 """The Windows installer as a user meets it (dist/nletter-*-windows-x86_64-setup.exe, made by
 scripts/package.sh), under Wine in a prefix of the suite's own: CTest's wine-installer fixture
 makes it fresh (`scripts/wine-env.sh fresh`); run by hand, the suite makes it when missing.
@@ -17,6 +21,7 @@ from pathlib import Path
 
 import pytest
 
+from harness import require
 from harness import wine as wine_module
 from harness.display import Deadline, until
 from harness.installer import make_installer
@@ -128,7 +133,7 @@ class Prefix:
 def one_package(pattern):
     found = sorted(DIST.glob(pattern))
     if not found:
-        pytest.skip(f"no {pattern} in {DIST}: scripts/package.sh windows makes it")
+        require.made(DIST / pattern, "scripts/package.sh windows")
     assert len(found) == 1, f"{DIST}/{pattern}: {[p.name for p in found]}"
     return found[0]
 

@@ -1,3 +1,4 @@
+# ctest: wine.names builds=windows labels=wine,gui fixtures=wine,display locks=display,wine-screen
 """Names through the Windows build under Wine, on a virtual display: a command line that starts
 with a control character, made by a parent program as any program may make it, and the program,
 its dictionary and its stand-in editor in folders with Cyrillic names. The boxes are answered

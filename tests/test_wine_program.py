@@ -1,3 +1,6 @@
+# The prefix's screen settings are shared by every Windows window: the suites that show windows
+# take turns (wine-screen).
+# ctest: wine.program builds=windows labels=wine,gui fixtures=wine,display locks=display,wine-screen
 """The Windows build under Wine on a virtual display: the boxes are the system's own, answered
 with real key presses; the stand-in SciTE.exe beside the program records how it was started.
 What a message box says is read from the screen by window_text.exe."""
@@ -11,10 +14,8 @@ import pytest
 
 from harness.display import until
 from harness.program import LIST_OF_3, bytes_of, message
+from harness.texts import HINT, UNREADABLE, UNWRITABLE
 
-HINT = "Drag and drop scrabble dictionary (Unicode) on this program"
-UNREADABLE = "The dictionary cannot be read:"
-UNWRITABLE = "The word list cannot be written:"
 NO_EDITOR = "SciTE could not be started. Install SciTE, or put SciTE.exe beside nletter.exe."
 
 # The input box: its default replaced by 3, then OK.

@@ -1,3 +1,5 @@
+# Displays of its own; the prefix's screen settings it shares (wine-screen).
+# ctest: wine.scale builds=windows labels=wine,gui fixtures=wine locks=wine-screen
 """The Windows build under Wine on a normal and on a high-density screen: 96 and 192 dpi (the
 prefix's LogPixels, as Windows' display settings write it), each on a display of its own size.
 The boxes are answered with keys; screenshots are kept as scale-wine-*.png for a person to look

@@ -2,6 +2,7 @@
 (or, for Windows, beside it), a dictionary somewhere else, answers typed on its input."""
 
 import os
+import re
 import shutil
 import subprocess
 from dataclasses import dataclass
@@ -13,8 +14,20 @@ WORDS = b"LEX\ncat\ndog\nbird\n"
 LIST_OF_3 = bytes.fromhex("efbbbf6361740a646f67")
 
 
+SOURCES = Path(__file__).resolve().parents[2]
+
+
+def _gtk_module_name():
+    """The file name the program looks for its windows' module by, from its own source (where
+    the build names the module's file from too)."""
+    header = (SOURCES / "src" / "dialogs" / "gtk_module.h").read_text()
+    found = re.search(r'kGtkModuleName = "([^"]+)"', header)
+    assert found, "src/dialogs/gtk_module.h names the windows' module nowhere"
+    return found[1]
+
+
 # The Linux program's windows: a module it loads from its own folder when a display opens.
-GTK_MODULE = "nletter-gtk.so"
+GTK_MODULE = _gtk_module_name()
 
 
 def message(first_line, path, reason):

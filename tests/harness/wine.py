@@ -1,32 +1,38 @@
 """The Windows build under Wine, in the scratch prefix that scripts/wine-env.sh keeps."""
 
+import functools
 import os
 import subprocess
 from contextlib import contextmanager
 from pathlib import Path
 
 SOURCES = Path(__file__).resolve().parents[2]
-WINE64 = "/usr/lib/wine/wine64"
+SCRIPT = SOURCES / "scripts" / "wine-env.sh"
 
 
 def root():
     return Path(os.environ.get("NLETTER_WINE_ROOT", SOURCES / "build" / "wine"))
 
 
+@functools.lru_cache(maxsize=None)
+def _variables(folder):
+    """Wine's variables for a scratch folder, as scripts/wine-env.sh sets them for its own runs."""
+    printed = subprocess.run([str(SCRIPT), "environment"], env=dict(os.environ, NLETTER_WINE_ROOT=str(folder)),
+                             check=True, timeout=60, stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    return dict(pair.split("=", 1) for pair in printed.stdout.split("\0") if pair)
+
+
 def environment(extra=None, folder=None):
     """The environment a Windows program runs in: Wine kept inside its scratch folder (the shared
     one unless another is named), quiet."""
-    wine = Path(folder) if folder else root()
-    env = dict(os.environ, HOME=str(wine / "home"), TMPDIR=str(wine / "tmp"), WINEPREFIX=str(wine / "prefix"),
-               WINEARCH="win64", WINEDEBUG="-all", WINELOADER=WINE64,
-               WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d")
+    env = dict(os.environ, **_variables(Path(folder) if folder else root()))
     env.update(extra or {})
     return env
 
 
 def start(folder=None):
     """Makes the prefix when it is missing and starts the persistent server (quick when done)."""
-    subprocess.run([str(SOURCES / "scripts" / "wine-env.sh"), "start"],
+    subprocess.run([str(SCRIPT), "start"],
                    env=dict(os.environ, NLETTER_WINE_ROOT=str(folder or root())),
                    check=True, timeout=600, stdin=subprocess.DEVNULL, capture_output=True)
 
@@ -37,7 +43,7 @@ def windows_path(path):
 
 
 def command(program, *args):
-    return [WINE64, str(program), *map(str, args)]
+    return [_variables(root())["WINELOADER"], str(program), *map(str, args)]
 
 
 @contextmanager
