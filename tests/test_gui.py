@@ -174,6 +174,23 @@ def test_the_answered_boxes_leave_the_screen_while_the_editor_runs(app, display,
     assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
 
 
+# A box whose window is destroyed from outside (a tool, a window manager, the session ending)
+# ends the run as its safe answer would, never a crash: the input box as Cancel, the question as
+# No. Memory given back is filled with a pattern (and GLib takes all of it from malloc), so that
+# a freed box used again shows.
+@pytest.mark.parametrize("answered_first", [0, 1], ids=["the input box", "the question"])
+def test_a_box_destroyed_from_outside_ends_the_run_as_its_safe_answer(app, display, start, answered_first):
+    process = start([app.program, app.dictionary], on_display(app, display, MALLOC_PERTURB_="165", G_SLICE="always-malloc"))
+    box = display.box()
+    for _ in range(answered_first):
+        display.press(box, "Return")
+        box = display.box(box)
+    display.xdotool("windowclose", box, check=True)
+    assert process.wait(timeout=20) == 0
+    assert app.output("3_letter_wordsX19.txt").exists() is False
+    assert app.editor_calls() is None
+
+
 # --- The Open dialog --------------------------------------------------------------------------
 def _open_dialogs(display):
     return display.xdotool("search", "--onlyvisible", "--name", "^Choose a dictionary$").split()

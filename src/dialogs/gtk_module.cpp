@@ -131,28 +131,51 @@ void placeBox(GtkWidget* window, std::int32_t x, std::int32_t y) {
   }
 }
 
-// The modal loop, GTK's own: the answer is the response id of the button pressed. Escape and the
-// close box arrive as GTK_RESPONSE_DELETE_EVENT and give the box's safe answer, here alone; a
-// box without one (escapeId 0) goes on asking. The focus is given once the box is shown: a
-// button given it before is passed over.
-std::int32_t runBox(GtkWidget* dialog, GtkWidget* focus, std::int32_t escapeId) {
-  gtk_widget_show_all(dialog);
-  if (focus) gtk_widget_grab_focus(focus);
-  std::int32_t answer;
-  do {
-    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
-    answer = response == GTK_RESPONSE_DELETE_EVENT ? escapeId : response;
-  } while (answer <= 0 && escapeId == 0);
-  return answer;
-}
+// A box on the screen, for as long as the program uses it. Its window may be destroyed from
+// outside (a window manager, a tool, the session's end), and GTK then frees the dialog in the
+// middle of its loop: the box holds a reference of its own, so that what the program does next
+// (read the field, take the box away) never touches freed memory, and it notes the destruction.
+class ShownBox {
+ public:
+  explicit ShownBox(GtkWidget* dialog) : dialog_(dialog) {
+    g_object_ref(dialog_);
+    g_signal_connect(dialog_, "destroy", G_CALLBACK(onDestroy), &destroyed_);
+  }
+  ShownBox(const ShownBox&) = delete;
+  ShownBox& operator=(const ShownBox&) = delete;
 
-// An answered box leaves the screen at once: the X server hears of a destroyed window only when
-// the program talks to it again, and what follows may block (the wait for the editor).
-void takeOffScreen(GtkWidget* dialog) {
-  gtk_widget_destroy(dialog);
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-  gdk_display_sync(gdk_display_get_default());
-}
+  // An answered box leaves the screen at once: the X server hears of a destroyed window only
+  // when the program talks to it again, and what follows may block (the wait for the editor).
+  ~ShownBox() {
+    if (!destroyed_) gtk_widget_destroy(dialog_);
+    g_object_unref(dialog_);
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    gdk_display_sync(gdk_display_get_default());
+  }
+
+  // The modal loop, GTK's own: the answer is the response id of the button pressed. Escape and
+  // the close box arrive as GTK_RESPONSE_DELETE_EVENT and give the box's safe answer, here
+  // alone; a box without one (escapeId 0) goes on asking. A box destroyed from outside answers
+  // with its safe answer, or 0 (no answer) when it has none. The focus is given once the box is
+  // shown: a button given it before is passed over.
+  std::int32_t run(GtkWidget* focus, std::int32_t escapeId) {
+    gtk_widget_show_all(dialog_);
+    if (focus) gtk_widget_grab_focus(focus);
+    std::int32_t answer;
+    do {
+      const gint response = gtk_dialog_run(GTK_DIALOG(dialog_));
+      if (destroyed_) return escapeId;
+      answer = response == GTK_RESPONSE_DELETE_EVENT ? escapeId : response;
+    } while (answer <= 0 && escapeId == 0);
+    return answer;
+  }
+
+ private:
+  static void onDestroy(GtkWidget*, gpointer destroyed) { *static_cast<bool*>(destroyed) = true; }
+
+  GtkWidget* dialog_;
+  bool destroyed_ = false;
+};
 
 // A label whose text can be selected and copied (a path, above all), as a screen reader names it.
 GtkWidget* newLabel(const std::string& text) {
@@ -252,9 +275,9 @@ bool askTextInWindow(const GtkBoxLayout& layout, std::int32_t x, std::int32_t y,
   placeBox(dialog, x, y);
   // The focus in the field with the whole default answer selected, so typing replaces it.
   // Escape and the close box cancel.
-  const bool confirmed = runBox(dialog, entry, kCancelId) == kOkId && entry;
+  ShownBox box(dialog);
+  const bool confirmed = box.run(entry, kCancelId) == kOkId && entry;
   if (confirmed) take(gtk_entry_get_text(GTK_ENTRY(entry)), context);
-  takeOffScreen(dialog);
   return confirmed;
 }
 
@@ -331,9 +354,8 @@ std::int32_t showMessageInWindow(const char* text, std::uint32_t style, const ch
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), buttons.ids[buttons.defaultIndex]);
   g_signal_connect(dialog, "key-press-event", G_CALLBACK(onMessageKey), const_cast<MessageButtons*>(&buttons));
   placeBox(dialog, -1, -1);
-  const std::int32_t answer = runBox(dialog, defaultButton, buttons.escapeId);
-  takeOffScreen(dialog);
-  return answer;
+  ShownBox box(dialog);
+  return box.run(defaultButton, buttons.escapeId);
 }
 
 // --- The Open dialog --------------------------------------------------------------------------
