@@ -360,6 +360,31 @@ def test_without_scite_the_desktops_opener_opens_the_list(app, display, start, c
     assert display.boxes() == [], "no box after the list was handed over"
 
 
+# A desktop that opens text files with nletter itself (its launcher says it opens them, and no
+# other application was chosen) starts the program's launcher on the list it was handed: that
+# run tells where the list is, and asks for no length as if the list were a dictionary.
+def test_a_desktop_that_opens_text_files_with_nletter_gets_where_the_list_is(app, display, start):
+    env = on_display(app, display)
+    _no_editor_on_the_path(app, env)
+    opener = app.scratch / "nothing" / "xdg-open"
+    log = app.scratch / "launcher.log"
+    # As the launcher's Exec= line starts it, waited for, as xdg-open waits for an application.
+    opener.write_text(f'#!/bin/sh\n"{app.program}" --choose "$1"\necho "exit $?" >>"{log}"\n')
+    opener.chmod(0o755)
+    process = start([app.program, app.dictionary], env)
+    input_box = display.box()
+    display.press(input_box, "Return")
+    question = display.box(input_box)
+    display.press(question, "Return")
+    told = display.box(question)
+    display.screenshot("linux-handed-back")
+    display.press(told, "Return")
+    assert process.wait(timeout=20) == 0
+    assert log.read_text() == "exit 0\n"
+    assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
+    assert app.editor_calls() is None
+
+
 def test_an_editor_installed_as_scite_answers_to_SciTE(app, display, start):
     (app.bin / "SciTE").rename(app.bin / "scite")
     env = on_display(app, display)

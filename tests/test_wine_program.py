@@ -268,3 +268,26 @@ def test_without_scite_the_list_opens_with_the_application_for_text_files(wine, 
         output = app.output("3_letter_wordsX19.txt")
         assert until(app.editor_calls, 20, "the list opened") == f"<{wine.windows_path(output)}> sizes 10\n"
     assert display.boxes() == [], "no box after the list was handed over"
+
+
+def test_text_files_opened_with_nletter_itself_get_where_the_list_is(wine, display, window_text, app):
+    # "Always use this app" chosen for .txt files with nletter: the shell starts it on the list.
+    (app.app / "SciTE.exe").unlink()
+    with text_files_open_with(wine, wine.windows_path(app.program)):
+        with started(wine, display, app, wine.windows_path(app.dictionary)) as process:
+            input_box = display.box()
+            display.press(input_box, "Return")
+            display.box(other_than=input_box)
+            # Yes, once: a key given again would answer the box that the run on the list shows.
+            display.act("key Return")
+            assert process.wait(timeout=SECONDS) == 0
+            # The run on the list is another process, whose box may take over an id of the
+            # ended run's: it is known by its text.
+            text = box_text(wine, display, window_text)
+            display.press(display.box(), "Return")
+    output = app.output("3_letter_wordsX19.txt")
+    assert "this system opens text files with nletter itself" in text
+    assert wine.windows_path(output) in text
+    assert bytes_of(output) == LIST_OF_3
+    until(lambda: display.boxes() == [], 20, "the box answered")
+

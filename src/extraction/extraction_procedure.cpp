@@ -1,5 +1,8 @@
 #include "extraction/extraction_procedure.h"
 
+#include <new>
+#include <string>
+
 #include "dialogs/dialogs.h"
 #include "extraction/failure_messages.h"
 #include "extraction/output_text.h"
@@ -28,6 +31,35 @@ std::size_t folderPartLength(const WideText& path) {
   return length;
 }
 
+// The list a run hands to the desktop's opener is named in the environment that the programs the
+// opener starts inherit. A system that opens text files with nletter itself (the launcher says
+// it opens them, and nothing else may be chosen for them) starts another run on the list: that
+// run tells where the list is, rather than asking for a length as if the list were a dictionary.
+constexpr const char* kListHandedOver = "NLETTER_LIST_HANDED_OVER";
+
+void markHandedOver(const WideText& fullPath) {
+  try {
+    const std::u16string value(fullPath.view());
+    platform::setEnvironmentValue(kListHandedOver, value.c_str());
+  } catch (const std::bad_alloc&) {
+    // Unmarked, a run on the list asks for a length: the list itself is safe all the same.
+  }
+}
+
+bool isListHandedOver(const WideText& name) {
+  try {
+    // Room for the longest path the systems take.
+    std::u16string marked(32768, u'\0');
+    const std::size_t length = platform::environmentValue(kListHandedOver, marked.data(), marked.size());
+    if (length == 0 || length >= marked.size()) return false;
+    marked.resize(length);
+    const std::u16string given(name.view());
+    return platform::namesSameFile(given.c_str(), marked.c_str());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 // Ends a run that cannot be done: the user is told why, and the exit code says it failed.
 std::int32_t endWithError(const WideText& message, const WideText& title) {
   showMessage(message, kMbOk | kMbIconError, title);
@@ -53,6 +85,10 @@ std::int32_t runExtraction() {
   }
   // The dictionary named on the command line or chosen in the Open dialog.
   const WideText& dictionaryName = request.dictionary;
+  if (isListHandedOver(dictionaryName)) {
+    showMessage(listHandedBackMessage(fullPathOf(dictionaryName)), kMbOk | kMbIconInformation, title);
+    return 0;
+  }
 
   // The whole dictionary, to its end: a pipe or a system file reports no length, or a wrong
   // one. The dictionary is only read: a name that names no file must not leave one behind, and
@@ -176,6 +212,7 @@ std::int32_t runExtraction() {
   launchProgram(command, kSwShowNormal, LaunchWait::untilEnded, HandleInheritance::none);
   // Where SciTE is not installed, the list opens in the desktop's own application for text
   // files. Only when neither opens it is the user told where it is, and how to get the editor.
+  if (launching.first()) markHandedOver(fullPathOf(path));
   if (launching.first() && !openWithDefaultApplication(path)) {
     showMessage(missingEditorMessage(fullPathOf(path)), kMbOk | kMbIconInformation, title);
   }

@@ -90,6 +90,8 @@ class WholeRun : public testing::Test {
     DesktopOpener::opened.clear();
     DesktopOpener::succeeds = false;
     replaceDefaultOpenerForTesting(&DesktopOpener::open);
+    // A list handed to the opener by an earlier test's run is no concern of this one's.
+    platform::setEnvironmentValue("NLETTER_LIST_HANDED_OVER", u"");
     writeWholeFile(dictionaryPath(), dictionary);
     writeWholeFile(folder / "app" / "notes.txt", "the user's own notes");
     useDictionary(dictionaryPath());
@@ -201,6 +203,37 @@ TEST_F(WholeRun, WithoutTheEditorTheListOpensWithTheDesktopsOpener) {
       EXPECT_EQ(user.messages.back().text, row.lastMessage) << row.what;
     }
   }
+}
+
+// A system that opens text files with nletter itself starts a run on the list it was handed
+// (as the launcher does, with --choose): that run tells where the list is and asks nothing,
+// while a run on any other file, or one started without a list handed over, reads it.
+TEST_F(WholeRun, ARunOnTheListHandedToTheDesktopTellsWhereItIs) {
+  FaultySystem system;
+  system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
+  DesktopOpener::succeeds = true;
+  ASSERT_EQ(run(), 0);
+  ASSERT_EQ(DesktopOpener::opened.size(), 1u);
+  const std::u16string list = str(widePath(outputFile()));
+
+  user = ScriptedUser();
+  setArgumentText(W(u"--choose \"" + list + u"\""));
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(user.questions, 0);
+  ASSERT_EQ(user.messages.size(), 1u);
+  EXPECT_EQ(user.messages[0].text, u"The word list is in\r\n" + list +
+                                       u"\r\n\r\nSciTE could not be started, and this system opens text files "
+                                       u"with nletter itself. " +
+                                       std::u16string(editorAdvice()) +
+                                       u" Or choose a text editor as the application for text files.");
+  EXPECT_EQ(readWholeFile(outputFile()), kExpectedOutput);
+
+  // Another file is a dictionary as ever.
+  user = ScriptedUser();
+  user.button = kIdNo;
+  useDictionary(dictionaryPath());
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(user.questions, 1);
 }
 
 TEST_F(WholeRun, WithoutADictionaryOnlyTheHint) {

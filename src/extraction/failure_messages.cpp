@@ -149,3 +149,10 @@ WideText missingEditorMessage(const WideText& fullPath) {
   return joined({listWrittenNote(fullPath), said(u"\r\n\r\nSciTE could not be started. "),
                  said(editorAdvice())});
 }
+
+WideText listHandedBackMessage(const WideText& fullPath) {
+  return joined({listWrittenNote(fullPath),
+                 said(u"\r\n\r\nSciTE could not be started, and this system opens text files with nletter "
+                      u"itself. "),
+                 said(editorAdvice()), said(u" Or choose a text editor as the application for text files.")});
+}

@@ -39,6 +39,9 @@ WideText listIsDictionaryMessage(const WideText& fullPath);
 WideText listWrittenNote(const WideText& fullPath);
 // Where the word list is, and that the editor could not be started, with advice.
 WideText missingEditorMessage(const WideText& fullPath);
+// The same, told by the run that the system started on the list it was handed to open: the
+// system opens text files with this program.
+WideText listHandedBackMessage(const WideText& fullPath);
 
 // What a user of this system can do when a file may not be read (the dictionary) or written
 // (the list); a file for each system.

@@ -179,6 +179,15 @@ void sleepMilliseconds(std::uint32_t milliseconds);
 // capacity needed plus one when it does not fit, or 0 on failure.
 std::size_t executablePath(char16_t* buffer, std::size_t capacity);
 
+// A variable of the process's environment, which the programs it starts inherit, by its ASCII
+// name: its value, zero-terminated, into a buffer of `capacity` units. Returns the units written
+// (without the terminator), the capacity needed plus one when it does not fit, or 0 when it is
+// unset or empty.
+std::size_t environmentValue(const char* name, char16_t* buffer, std::size_t capacity);
+
+// Sets such a variable to a zero-terminated value, for the programs started from now on.
+bool setEnvironmentValue(const char* name, const char16_t* value);
+
 // The separator of folders in a path on this system, and whether a character ends the folder
 // part of a path (on Windows a drive's colon does too: "C:" names the drive's current folder).
 #ifdef _WIN32

@@ -329,6 +329,26 @@ void sleepMilliseconds(std::uint32_t milliseconds) {
   }
 }
 
+std::size_t environmentValue(const char* name, char16_t* buffer, std::size_t capacity) try {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return 0;
+  const std::u16string units = utf8::decodeSystemName(value);
+  if (units.size() + 1 > capacity) return units.size() + 1;
+  std::memcpy(buffer, units.data(), units.size() * sizeof(char16_t));
+  buffer[units.size()] = u'\0';
+  return units.size();
+} catch (const std::bad_alloc&) {
+  return 0;
+}
+
+bool setEnvironmentValue(const char* name, const char16_t* value) try {
+  std::size_t length = 0;
+  while (value[length] != u'\0') ++length;
+  return setenv(name, utf8::encodeSystemName(std::u16string_view(value, length)).c_str(), 1) == 0;
+} catch (const std::bad_alloc&) {
+  return false;
+}
+
 std::size_t executablePath(char16_t* buffer, std::size_t capacity) {
   std::string path(256, '\0');
   while (true) {

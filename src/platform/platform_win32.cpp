@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -199,6 +200,20 @@ void sleepMilliseconds(std::uint32_t milliseconds) { Sleep(milliseconds); }
 // A console program's answers are typed into a line editor that ends the line itself only in
 // a real console; the program cannot tell, so it always ends the line.
 bool echoesTyping(std::FILE*) { return false; }
+
+// The name is ASCII: it widens unit for unit.
+static std::wstring wideName(const char* name) { return std::wstring(name, name + std::strlen(name)); }
+
+std::size_t environmentValue(const char* name, char16_t* buffer, std::size_t capacity) {
+  const DWORD asked = capacity > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<DWORD>(capacity);
+  // Without room, the call says how much it needs, terminator included.
+  const DWORD length = GetEnvironmentVariableW(wideName(name).c_str(), reinterpret_cast<LPWSTR>(buffer), asked);
+  return length;
+}
+
+bool setEnvironmentValue(const char* name, const char16_t* value) {
+  return SetEnvironmentVariableW(wideName(name).c_str(), reinterpret_cast<LPCWSTR>(value)) != 0;
+}
 
 std::size_t executablePath(char16_t* buffer, std::size_t capacity) {
   const DWORD asked = capacity > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<DWORD>(capacity);
