@@ -3,6 +3,7 @@ with real key presses; the stand-in SciTE.exe beside the program records how it 
 What a message box says is read from the screen by window_text.exe."""
 
 import contextlib
+import difflib
 import random
 import shutil
 import subprocess
@@ -206,6 +207,51 @@ def test_random_bytes_give_well_formed_utf8(wine, display, app, seed):
     words = text.split("\n")
     assert all(len(word.encode("utf-16-le")) == 6 for word in words), "three units each"
     assert len(words) > 100 and any("\ufffd" in word for word in words), "words made of broken bytes among them"
+
+
+def _registry(wine, key, into):
+    """The registry under a key as the running Wine has it (its files are written only now and
+    then), as text."""
+    subprocess.run(wine.command("reg", "export", key, wine.windows_path(into), "/y"), env=wine.environment(),
+                   stdin=subprocess.DEVNULL, capture_output=True, timeout=SECONDS, check=True)
+    return into.read_bytes().decode("utf-16", errors="replace")
+
+
+def _everything_under(folder, leaving_out=()):
+    """Each entry under a folder with its bytes (a folder's: None) and modification time."""
+    folder = Path(folder)
+    return {str(p.relative_to(folder)): (None if p.is_dir() else p.read_bytes(), p.lstat().st_mtime_ns)
+            for p in folder.rglob("*") if p.relative_to(folder).parts[0] not in leaving_out}
+
+
+def test_nothing_is_written_anywhere_but_the_list(wine, display, app):
+    # No settings, no registry: the registry, the user's profile (but its folder for temporary
+    # files, which the unit tests running beside this suite use) and the folder the run starts in
+    # are as they were after a whole run.
+    exports = app.scratch.parent / f"{app.scratch.name}-registry"
+    exports.mkdir()
+    profile = wine.root() / "prefix" / "drive_c" / "users"
+
+    def everything():
+        return {"HKCU": _registry(wine, "HKCU", exports / "user.reg"),
+                "HKLM": _registry(wine, r"HKLM\Software", exports / "machine.reg"),
+                "profile": {name: entry for name, entry in _everything_under(profile).items()
+                            if "Temp" not in Path(name).parts},
+                "start": _everything_under(app.scratch, leaving_out=("app", "editor.log"))}
+
+    everything()  # the first export of a prefix can make keys of reg's own
+    before = everything()
+    status = run(wine, display, app, wine.windows_path(app.dictionary))
+    assert status == 0
+    assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
+    after = everything()
+    for place in before:
+        if isinstance(before[place], str):
+            changed = [line for line in difflib.unified_diff(before[place].splitlines(), after[place].splitlines(),
+                                                             lineterm="", n=1)]
+            assert not changed, "\n".join(changed[:40])
+        assert after[place] == before[place], place
+    assert app.outputs() == ["3_letter_wordsX19.txt"]
 
 
 # --- Endings with a message: exit 1, the message as the box holds it ----------------------------------
