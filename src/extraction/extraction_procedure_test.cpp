@@ -215,7 +215,8 @@ const std::string kExpectedOutput = "\xEF\xBB\xBF" "cat\ndog";
 
 // Enough words of three letters that a list in any order but the shuffle's shows, with words of
 // other lengths between them.
-const std::string kManyWords = "LEX\nant\nbee\ncat\nbird\ndog\neel\nfox\ngnu\nhen\nibex\njay\nkoi\nlynx\nmole\nowl\npig\nram\nswan\nyak\n";
+const std::string kManyWords =
+    "LEX\nant\nbee\ncat\nbird\ndog\neel\nfox\ngnu\nhen\nibex\njay\nkoi\nlynx\nmole\nowl\npig\nram\nswan\nyak\n";
 // The list they give for the length 3, in the order of the shuffle that starts from the same
 // state in every run.
 const std::string kManyWordsList = "\xEF\xBB\xBF" "fox\ndog\nhen\ncat\npig\nyak\ngnu\nant\nbee\nkoi\nowl\neel\njay\nram";
@@ -252,6 +253,7 @@ TEST_F(WholeRun, TheSameDictionaryGivesTheSameOrderEveryRun) {
     system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
     user = ScriptedUser();
     EXPECT_EQ(run(), 0) << "run " << round;
+    ASSERT_FALSE(user.messages.empty());
     EXPECT_EQ(user.messages.front().text.substr(0, user.messages.front().text.find(u'\r')),
               u"14 3-letter words found !");
     EXPECT_EQ(readWholeFile(outputFile()), kManyWordsList) << "run " << round;
