@@ -167,14 +167,81 @@ def test_the_program_driven_through_its_boxes(app, read):
     assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
 
 
-def test_an_error_box_is_read_whole_with_its_advice(app, read):
-    absent = app.words / "absent.txt"
-    reader = read([app.program, absent], app.env())
-    box = reader.window("alert")
+def _the_last_box(reader, after):
+    """The program's showing alert once it is another than the one answered before (whose label
+    is AFTER): a box just answered may still be listed a moment."""
+    def showing():
+        for window in reader.application() or ():
+            if window is not None and window.getRoleName() == "alert" and reader.has(window, "showing"):
+                if [label.name for label in reader.controls(window, "label")] != [after]:
+                    return window
+        return None
+    return until(showing, 20, "the box after the question")
+
+
+def _read_only_earlier_list(app, env):
+    output = app.output("3_letter_wordsX19.txt")
+    output.write_bytes(b"an earlier list")
+    output.chmod(0o444)
+
+
+def _no_editor_nor_opener(app, env):
+    nothing = app.scratch / "nothing"
+    nothing.mkdir()
+    env["PATH"] = str(nothing)
+
+
+# The box that ends a run, as a screen reader reads it: the whole text, the full path and the
+# advice among it, and the icon that says what kind of ending it is. Those that end the run on
+# the dictionary come before any question; the others after the length and Yes.
+@pytest.mark.parametrize("dictionary, prepare, asked, text, icon, status, written", [
+    pytest.param("words/absent.txt", None, False,
+                 "The dictionary cannot be read:\n{dictionary}\n\n"
+                 "There is no such file. Check the dictionary's name and folder.", "Error", 1, None,
+                 id="a missing dictionary"),
+    pytest.param("words", None, False,
+                 "The dictionary cannot be read:\n{dictionary}\n\n"
+                 "It is a folder, not a file. Drop the dictionary file itself, not its folder.", "Error", 1, None,
+                 id="a folder as the dictionary"),
+    pytest.param("words/a|b.txt", None, False,
+                 "No word list can be named after this dictionary:\n{dictionary}\n\n"
+                 "The last letters of its name cannot be part of a file name here. Rename the dictionary so that its "
+                 "name ends with letters or digits, such as words-en1.txt.", "Error", 1, None,
+                 id="a dictionary no list can be named after"),
+    pytest.param("words/LEX19.txt", _read_only_earlier_list, True,
+                 "The word list cannot be written:\n{list}\n\nAccess is denied. Check that you may write to "
+                 "nletter's folder (its owner and permissions, see ls -ld), and to the earlier list, or put nletter in "
+                 "a folder of your own.", "Error", 1, b"an earlier list",
+                 id="a read-only earlier list"),
+    pytest.param("words/LEX19.txt", _no_editor_nor_opener, True,
+                 "The word list is in\n{list}\n\nSciTE could not be started. "
+                 "Install SciTE (Debian and Ubuntu: the scite package).", "Information", 0, LIST_OF_3,
+                 id="no editor and no opener"),
+])
+def test_the_box_that_ends_a_run_is_read_whole(app, read, dictionary, prepare, asked, text, icon, status, written):
+    path = app.scratch / dictionary
+    if dictionary.endswith("a|b.txt"):
+        path.write_bytes(b"LEX\ncat\n")
+    env = app.env()
+    if prepare:
+        prepare(app, env)
+    reader = read([app.program, path], env)
+    if asked:
+        field, = reader.controls(reader.window("dialog"), "text")
+        field.queryEditableText().setTextContents("3")
+        reader.press(reader.named(reader.window("dialog"), "push button", "OK"))
+        question = reader.window("alert")
+        reader.press(reader.named(question, "push button", "Yes"))
+        box = _the_last_box(reader, QUESTION)
+    else:
+        box = reader.window("alert")
+    assert box.name == TITLE
     label, = reader.controls(box, "label")
-    assert label.name == (f"The dictionary cannot be read:\n{absent}\n\n"
-                          "There is no such file. Check the dictionary's name and folder.")
-    assert [icon.name for icon in reader.controls(box, "icon")] == ["Error"]
+    assert label.name == text.format(dictionary=path, list=app.output("3_letter_wordsX19.txt"))
+    assert [i.name for i in reader.controls(box, "icon")] == [icon]
+    assert [b.name for b in reader.controls(box, "push button")] == ["OK"]
     reader.press(reader.named(box, "push button", "OK"))
     reader.output()
-    assert reader.process.returncode == 1
+    assert reader.process.returncode == status
+    assert bytes_of(app.output("3_letter_wordsX19.txt")) == written
+    assert app.editor_calls() is None

@@ -132,15 +132,21 @@ def _held(path, hold):
     hold(path)
 
 
-# Random bytes, different each run; a failure gives the seed that repeats them.
+# Random bytes, different each run; the case's name gives the seed that repeats them, whatever
+# check fails.
 SEED = random.SystemRandom().randrange(1 << 32)
 
 
 def _well_formed_utf8(output):
+    written = output.read_bytes()
+    assert written.startswith(b"\xef\xbb\xbf")
     try:
-        output.read_bytes().decode("utf-8")
+        text = written[3:].decode("utf-8")
     except UnicodeDecodeError as error:
         raise AssertionError(f"not UTF-8 ({error}); the dictionary was random.Random({SEED}).randbytes(2_000_000)")
+    # Not an empty list, which would be well-formed whatever the program's decoding does: random
+    # bytes hold some lines of four units, and U+FFFD stands in their bytes that are no UTF-8.
+    assert text and "\ufffd" in text, f"random.Random({SEED}).randbytes(2_000_000)"
 
 
 @dataclass
@@ -167,7 +173,7 @@ CASES = [
     pytest.param(Case("nul.txt", b"x\nc\0t\ndog\n", written={"3_letter_wordsnul.txt": bytes.fromhex("efbbbf6300740a646f67")}),
                  id="NUL bytes"),
     pytest.param(Case("random.bin", random.Random(SEED).randbytes(2_000_000), answers="4\ny\n",
-                      written={"4_letter_wordsdom.txt": _well_formed_utf8}), id="random binary"),
+                      written={"4_letter_wordsdom.txt": _well_formed_utf8}), id=f"random binary, seed {SEED}"),
     # Read as bytes: its pieces of NUL-padded letters.
     pytest.param(Case("utf16.txt", b"\xff\xfeL\0E\0X\0\n\0c\0a\0t\0\n\0", answers="7\ny\n", found="1 7"),
                  id="UTF-16 dictionary"),
@@ -315,13 +321,18 @@ def _processes_of(*programs):
 
 
 def test_200_runs_in_a_row_give_the_same_list(app):
-    app.dictionary.write_bytes(b"LEX\n" + b"".join(b"w%03d\n" % i for i in range(1, 501)))
+    words = [b"w%03d" % i for i in range(1, 501)]
+    app.dictionary.write_bytes(b"LEX\n" + b"".join(word + b"\n" for word in words))
     output = app.output("4_letter_wordsX19.txt")
     contents = set()
     for _ in range(200):
         run_checked(app, app.dictionary, "4\ny\n", 0)
         contents.add(output.read_bytes())
     assert len(contents) == 1, "byte-identical lists"
-    assert len(contents.pop()) == 3 + 500 * 5 - 1, "every word, once"
+    written = contents.pop()
+    assert written.startswith(b"\xef\xbb\xbf")
+    listed = written[3:].split(b"\n")
+    assert sorted(listed) == words, "every word, once"
+    assert listed != words, "shuffled"
     assert app.editor_calls() is None, "no editor on a terminal"
     assert _processes_of(app.program, app.bin / "SciTE") == [], "no process left behind"

@@ -14,6 +14,7 @@ import os
 import re
 import subprocess
 import time
+from pathlib import Path
 
 import pytest
 
@@ -153,6 +154,58 @@ def test_the_main_road(app, display, start):
     assert status == 0
     assert bytes_of(output) == LIST_OF_3
     assert app.editor_calls() == f"<{output}> sizes 10\n"
+
+
+def _everything_under(folder):
+    """Each entry under a folder with its bytes (a folder's: None) and modification time."""
+    return {str(p.relative_to(folder)): (None if p.is_dir() else p.read_bytes(), p.lstat().st_mtime_ns)
+            for p in Path(folder).rglob("*")}
+
+
+@pytest.mark.parametrize("chosen", [False, True], ids=["a dropped dictionary", "one chosen in the Open dialog"])
+def test_the_windows_write_nothing_anywhere_but_the_list(app, display, chosen):
+    # GTK has settings, caches and a record of recent files of its own: a run with windows leaves
+    # the home folder, the folder it starts in and the temporary folder as they were.
+    places = {name: app.scratch / name for name in ("home", "start", "tmp")}
+    for folder in places.values():
+        folder.mkdir()
+        (folder / "mine.txt").write_bytes(b"the user's")
+    before = {name: _everything_under(folder) for name, folder in places.items()}
+    home = places["home"]
+    env = on_display(app, display, HOME=home, TMPDIR=places["tmp"], XDG_CONFIG_HOME=home / ".config",
+                     XDG_CACHE_HOME=home / ".cache", XDG_DATA_HOME=home / ".local/share",
+                     XDG_STATE_HOME=home / ".local/state", GSETTINGS_BACKEND="memory")
+    display.no_boxes()
+    process = subprocess.Popen([app.program, *(["--choose"] if chosen else [app.dictionary])], env=env,
+                               cwd=places["start"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    try:
+        if chosen:
+            (dialog,) = until(lambda: _open_dialogs(display), 20, "the Open dialog on the screen")
+            display.focus(dialog)
+            time.sleep(0.5)  # a dialog just mapped may not yet take keys
+            display.act(f"key ctrl+l;sleep 0.5;type {app.dictionary}")
+            for _ in range(5):
+                display.act("key Return")
+                with contextlib.suppress(Deadline):
+                    until(lambda: not _open_dialogs(display), 3, "the Open dialog gone")
+                    break
+        assert display.answer(process, TYPE_3, "key Return") == 0
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    assert app.outputs() == ["3_letter_wordsX19.txt"]
+    after = {name: _everything_under(folder) for name, folder in places.items()}
+    if chosen:
+        # GTK's Open dialog keeps the chosen file among the desktop's recent files, as in every
+        # other GTK program, and makes the folders of its settings and cache: GTK's, not ours.
+        gtks = {".cache", ".config", ".config/gtk-3.0", ".local", ".local/share", ".local/share/recently-used.xbel"}
+        made = set(after["home"]) - set(before["home"])
+        assert made <= gtks, made
+        for name in made:
+            del after["home"][name]
+    assert after == before
 
 
 def test_the_answered_boxes_leave_the_screen_while_the_editor_runs(app, display, start):

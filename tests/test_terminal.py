@@ -2,15 +2,55 @@
 """The Linux program without a display: every question is answered on standard input, a
 stand-in editor named SciTE records how it was started."""
 
+import contextlib
+import hashlib
 import os
+import shutil
+import socket
 import stat
 import subprocess
+import tempfile
+from pathlib import Path
 
 import pytest
 
-from harness.program import GTK_MODULE, LIST_OF_3, WORDS, bytes_of, message
+from harness.program import GTK_MODULE, LIST_OF_3, WORDS, Installation, bytes_of, message
 from harness.texts import HINT, UNREADABLE, UNWRITABLE
 
+# The sample dictionary, and the list every build writes of it for the length 5: the shuffle starts
+# from the same state in every run, on every system (test_wine_program.py compares the Windows
+# program's list with the same file).
+SAMPLE = Path(__file__).resolve().parents[1] / "examples" / "words.txt"
+SAMPLE_LIST_OF_5 = Path(__file__).resolve().parent / "expected" / "5_letter_wordsrds.txt"
+
+
+@pytest.fixture
+def dead_display():
+    """A display name no server answers to for the whole case: a number whose lock file this case
+    holds, so that no X server started meanwhile takes it (they skip a number whose lock names a
+    live process), and on which nothing listens."""
+    for number in range(4095, 3999, -1):
+        lock = Path(f"/tmp/.X{number}-lock")
+        try:
+            descriptor = os.open(lock, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+        except FileExistsError:
+            continue
+        with os.fdopen(descriptor, "w") as file:
+            file.write(f"{os.getpid():10d}\n")
+        try:
+            name = f":{number}"
+            for address in (f"\0/tmp/.X11-unix/X{number}", f"/tmp/.X11-unix/X{number}"):
+                with socket.socket(socket.AF_UNIX) as probe, contextlib.suppress(OSError):
+                    probe.connect(address)
+                    pytest.fail(f"a server listens on {name} without its lock file")
+            opened = subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=name),
+                                    capture_output=True, timeout=30)
+            assert opened.returncode != 0, f"{name} opened"
+            yield name
+            return
+        finally:
+            lock.unlink()
+    pytest.fail("no display number free of a server")
 
 
 def test_without_a_dictionary_only_the_hint(app):
@@ -98,6 +138,24 @@ def test_the_main_road_writes_the_list_and_tells_where(app):
     assert bytes_of(output) == LIST_OF_3
 
 
+def test_the_sample_dictionary_gives_the_same_list_in_the_same_order(app):
+    # The file itself holds every word of five letters of the sample, each once.
+    expected = SAMPLE_LIST_OF_5.read_bytes()
+    assert expected.startswith(b"\xef\xbb\xbf") and not expected.endswith(b"\n")
+    words = expected[3:].split(b"\n")
+    assert len(words) == 96
+    assert sorted(words) == sorted(w for w in SAMPLE.read_bytes().split(b"\n")[1:] if len(w.decode()) == 5)
+    assert words != sorted(words), "shuffled"
+
+    dictionary = app.words / "words.txt"
+    shutil.copy(SAMPLE, dictionary)
+    for _ in range(2):
+        run = app.run(dictionary, answers="5\ny\n")
+        assert run.status == 0, run.out
+        assert "96 5-letter words found !" in run.out
+        assert bytes_of(app.output("5_letter_wordsrds.txt")) == expected
+
+
 def test_without_a_display_no_program_with_windows_is_started(app):
     # An opener that would be found: it is not started either.
     for opener in ("xdg-open", "gio"):
@@ -108,9 +166,9 @@ def test_without_a_display_no_program_with_windows_is_started(app):
     assert "could not be started" not in run.out
 
 
-def test_a_display_that_does_not_open_leaves_the_questions_to_the_terminal(app):
+def test_a_display_that_does_not_open_leaves_the_questions_to_the_terminal(app, dead_display):
     # A desktop session gone, or a display named that has no server: the same questions here.
-    run = app.run(app.dictionary, answers="3\ny\n", DISPLAY=":4095")
+    run = app.run(app.dictionary, answers="3\ny\n", DISPLAY=dead_display)
     output = app.output("3_letter_wordsX19.txt")
     assert run.status == 0, run.out
     assert "List words of which length ? [3]" in run.out
@@ -118,20 +176,20 @@ def test_a_display_that_does_not_open_leaves_the_questions_to_the_terminal(app):
     assert run.out.endswith(f"The word list is in\n{output}\n"), run.out
 
 
-def test_a_broken_windows_module_is_told_as_such(app):
+def test_a_broken_windows_module_is_told_as_such(app, dead_display):
     # A module that is no module (a copy gone wrong) is no sign of a missing GTK.
     (app.app / GTK_MODULE).write_bytes(b"not a module")
-    run = app.run(app.dictionary, answers="3\ny\n", DISPLAY=":4095")
+    run = app.run(app.dictionary, answers="3\ny\n", DISPLAY=dead_display)
     assert run.status == 0, run.out
     assert run.out.startswith("The windows cannot be shown (") and "; install nletter again)" in run.out, run.out
     assert "GTK 3" not in run.out
 
 
-def test_without_its_windows_module_the_program_asks_on_the_terminal(app):
+def test_without_its_windows_module_the_program_asks_on_the_terminal(app, dead_display):
     # The windows come from a module beside the program (GTK's, loaded only for a display): a
     # copy without it, or a system without GTK, still runs, and says why there are no windows.
     (app.app / GTK_MODULE).unlink()
-    run = app.run(app.dictionary, answers="3\ny\n", DISPLAY=":4095")
+    run = app.run(app.dictionary, answers="3\ny\n", DISPLAY=dead_display)
     assert run.status == 0, run.out
     assert run.out.startswith(f"The windows cannot be shown ({GTK_MODULE} is missing beside the program: install "
                               "nletter again). The questions are asked here."), run.out
@@ -189,6 +247,99 @@ def test_a_dictionary_that_cannot_be_read(app, where, reason):
     assert app.outputs() == []
     assert app.editor_calls() is None
     assert not (app.words / "absent.txt").exists() and not (app.words / "no-folder").exists(), "nothing created"
+
+
+@pytest.fixture
+def other_user(build, tmp_path):
+    """How to run the program as a user who owns none of the case's files: (installation, prefix).
+    As root, whom no permission stops, the program runs as nobody, from an installation of its own
+    outside the case's folder (which only root may enter); otherwise as this user, who is refused
+    too once a file's permissions leave its owner out."""
+    if os.geteuid() != 0:
+        yield Installation(build, tmp_path), ()
+        return
+    if not shutil.which("setpriv"):
+        pytest.skip("setpriv, to run as another user, is missing")
+    folder = Path(tempfile.mkdtemp(prefix="nletter-other-user-"))
+    try:
+        folder.chmod(0o755)
+        yield Installation(build, folder), ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--")
+    finally:
+        shutil.rmtree(folder)
+
+
+def test_a_dictionary_the_user_may_not_read(other_user):
+    app, as_user = other_user
+    app.dictionary.chmod(0)
+    try:
+        run = app.run(app.dictionary, answers="3\ny\n", prefix=as_user)
+    finally:
+        app.dictionary.chmod(0o644)
+    assert run.status == 1, run.out
+    assert message(UNREADABLE, app.dictionary, "Access is denied.") in run.out
+    assert "List words" not in run.out
+    assert app.dictionary.read_bytes() == WORDS
+    assert app.outputs() == [] and app.editor_calls() is None
+
+
+def test_a_write_protected_disk(app):
+    # The program's folder on a mount that refuses every write, as a locked memory card does. An
+    # earlier list on it stays as it was.
+    output = app.output("3_letter_wordsX19.txt")
+    output.write_bytes(b"an earlier list")
+    mounted = subprocess.run(["mount", "--bind", str(app.app), str(app.app)], capture_output=True)
+    if mounted.returncode != 0:
+        pytest.skip(f"no read-only mount can be made here: {mounted.stderr.decode().strip()}")
+    try:
+        subprocess.run(["mount", "-o", "remount,bind,ro", str(app.app)], check=True, capture_output=True)
+        with pytest.raises(OSError):
+            (app.app / "probe").write_bytes(b"")
+        run = app.run(app.dictionary, answers="3\ny\n")
+    finally:
+        subprocess.run(["umount", str(app.app)], check=True)
+    assert run.status == 1, run.out
+    assert message(UNWRITABLE, output, "The disk is write-protected.") in run.out
+    assert app.outputs() == ["3_letter_wordsX19.txt"] and bytes_of(output) == b"an earlier list"
+    assert app.editor_calls() is None
+
+
+def _contents(folder):
+    """Everything under a folder: each entry's kind, bytes (or a link's target) and times."""
+    found = {}
+    for path in sorted(Path(folder).rglob("*")):
+        info = path.lstat()
+        if path.is_symlink():
+            what = os.readlink(path)
+        elif path.is_file():
+            what = hashlib.sha1(path.read_bytes()).hexdigest()
+        else:
+            what = stat.S_IFMT(info.st_mode)
+        found[str(path.relative_to(folder))] = (what, info.st_mtime_ns, info.st_mode)
+    return found
+
+
+def test_nothing_is_written_anywhere_but_the_list(app):
+    # The home folder, the folder the run starts in and the temporary folder, each with a file of
+    # the user's, are as they were after a whole run (and after one that fails); the program's
+    # folder has gained the list alone.
+    places = {name: app.scratch / name for name in ("home", "start", "tmp")}
+    for folder in places.values():
+        (folder / ".config").mkdir(parents=True)
+        (folder / "mine.txt").write_bytes(b"the user's")
+    before = {name: _contents(folder) for name, folder in places.items()}
+    folder_before = _contents(app.app)
+    variables = dict(HOME=places["home"], TMPDIR=places["tmp"], TMP=places["tmp"], TEMP=places["tmp"],
+                     XDG_CONFIG_HOME=places["home"] / ".config", XDG_CACHE_HOME=places["home"] / ".cache",
+                     XDG_DATA_HOME=places["home"] / ".local" / "share", XDG_STATE_HOME=places["home"] / ".local" / "state")
+    run = app.run(app.dictionary, answers="3\ny\n", cwd=places["start"], **variables)
+    assert run.status == 0, run.out
+    failed = app.run(app.words / "absent.txt", answers="3\ny\n", cwd=places["start"], **variables)
+    assert failed.status == 1, failed.out
+    assert {name: _contents(folder) for name, folder in places.items()} == before
+    after = _contents(app.app)
+    assert after.pop("3_letter_wordsX19.txt")[0] == hashlib.sha1(LIST_OF_3).hexdigest()
+    assert after == folder_before
+    assert sorted(p.name for p in app.words.iterdir()) == ["LEX19.txt"]
 
 
 def test_a_relative_dictionary_path_is_told_in_full_on_standard_error(app):

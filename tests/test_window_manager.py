@@ -52,16 +52,44 @@ def test_the_close_box_gives_the_safe_answer(managed, dialog_driver, command, an
             process.wait()
 
 
-def test_a_box_without_a_safe_answer_stays_until_answered(managed, dialog_driver, start):
+def _desktops(display):
+    return root_property(display.name, "_NET_NUMBER_OF_DESKTOPS")
+
+
+def until_the_window_manager_has_caught_up(display):
+    """Returns once the window manager has handled every key given before: it handles its events
+    in turn, so once it has answered a request made after them (another number of desktops, then
+    the old one again) it has acted on the keys, and what it sent the boxes is on its way to them
+    ahead of any key given after."""
+    before = _desktops(display)
+    count = int(before.split("=")[1])
+    for wanted in (count + 1, count):
+        display.xdotool("set_num_desktops", str(wanted), check=True)
+        until(lambda: _desktops(display).split("=")[1].strip() == str(wanted), 20, f"{wanted} desktops")
+    assert _desktops(display) == before
+
+
+def test_a_box_without_a_safe_answer_stays_until_answered(managed, dialog_driver):
     # Abort, Retry, Ignore: none of them is safe to guess, so the box must be answered. (It asks
     # for no close box; openbox does not read that request in the form GTK makes it.)
-    process = start([dialog_driver, "message", "0x2", "Stuck"], managed.env)
-    box = managed.box()
-    managed.focus(box)
-    managed.act("key alt+F4;key Escape")
-    assert process.poll() is None and box in managed.boxes(), "still asking"
-    managed.press(box, "r")  # Retry, by its first letter
-    assert process.wait(timeout=20) == 0
+    process = subprocess.Popen([dialog_driver, "message", "0x2", "Stuck"], env=managed.env, stdout=subprocess.PIPE,
+                               stdin=subprocess.DEVNULL)
+    try:
+        box = managed.box()
+        # The close box acts on the window the window manager holds active: this one.
+        until(lambda: int(box) == int(root_property(managed.name, "_NET_ACTIVE_WINDOW").split("#")[1].split(",")[0], 16),
+              20, "the box active")
+        managed.act("key alt+F4")
+        until_the_window_manager_has_caught_up(managed)
+        # Escape, then Retry by its first letter: the box takes its keys in turn, so the answer is
+        # Retry only if neither the close box nor Escape ended it.
+        managed.act("key Escape;key r")
+        assert process.communicate(timeout=20)[0].decode() == "answer=<4>\n"
+        assert process.returncode == 0
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
 
 
 def test_a_window_manager_gone_is_no_reason_to_fail(app, managed, start):

@@ -6,9 +6,11 @@ with real key presses; the stand-in SciTE.exe beside the program records how it 
 What a message box says is read from the screen by window_text.exe."""
 
 import contextlib
-import os
+import difflib
+import random
 import shutil
 import subprocess
+from pathlib import Path
 
 import pytest
 
@@ -22,6 +24,20 @@ NO_EDITOR = "SciTE could not be started. Install SciTE, or put SciTE.exe beside 
 TYPE_THREE = "key End;key shift+Home;type 3;key Return"
 # Nothing a Windows program does here takes a minute; a run that does is hung.
 SECONDS = 60
+# The sample dictionary and the list the Linux program writes of it for the length 5
+# (test_terminal.py): the Windows program's must be the same, byte for byte.
+SAMPLE = Path(__file__).resolve().parents[1] / "examples" / "words.txt"
+SAMPLE_LIST_OF_5 = Path(__file__).resolve().parent / "expected" / "5_letter_wordsrds.txt"
+# Random bytes, different each run; the case's name gives the seed that repeats them.
+SEED = random.SystemRandom().randrange(1 << 32)
+
+
+def random_lines(seed):
+    """Lines of one to eight random bytes (no line feed among them): many of them three units
+    long once decoded, most of those with bytes that are no UTF-8."""
+    generator = random.Random(seed)
+    lines = (bytes(generator.choice(range(11, 256)) for _ in range(generator.randint(1, 8))) for _ in range(20000))
+    return b"LEX\n" + b"\n".join(lines) + b"\n"
 
 
 def started(wine, display, app, *args, **variables):
@@ -158,21 +174,85 @@ def test_the_open_dialog(wine, display, app, typed, written):
         assert app.outputs() == [] and app.editor_calls() is None
 
 
-# A dictionary that is no dictionary: the run goes on to its end with a list of its own, and the
-# dictionary stays as it was.
-@pytest.mark.parametrize("contents, written", [
-    (b"", bytes.fromhex("efbbbf")),
-    (os.urandom(100000), None),
-], ids=["empty", "random bytes"])
-def test_a_dictionary_of_no_words(wine, display, app, contents, written):
+def test_the_sample_dictionary_gives_the_same_list_as_on_linux(wine, display, app):
+    dictionary = app.words / "words.txt"
+    shutil.copy(SAMPLE, dictionary)
+    status = run(wine, display, app, wine.windows_path(dictionary), input_actions=TYPE_THREE.replace("3", "5"))
+    assert status == 0
+    assert app.outputs() == ["5_letter_wordsrds.txt"]
+    assert bytes_of(app.output("5_letter_wordsrds.txt")) == SAMPLE_LIST_OF_5.read_bytes()
+
+
+def test_an_empty_dictionary_gives_an_empty_list(wine, display, app):
+    app.dictionary.write_bytes(b"")
+    status = run(wine, display, app, wine.windows_path(app.dictionary))
+    assert status == 0
+    assert app.dictionary.read_bytes() == b""
+    assert app.outputs() == ["3_letter_wordsX19.txt"]
+    assert bytes_of(app.output("3_letter_wordsX19.txt")) == bytes.fromhex("efbbbf"), "only the byte-order mark"
+
+
+@pytest.mark.parametrize("seed", [SEED], ids=lambda seed: f"seed {seed}")
+def test_random_bytes_give_well_formed_utf8(wine, display, app, seed):
+    # The run goes on to its end with a list of its own, in UTF-8 however broken the bytes it
+    # was made from; the dictionary stays as it was.
+    contents = random_lines(seed)
     app.dictionary.write_bytes(contents)
     status = run(wine, display, app, wine.windows_path(app.dictionary))
     assert status == 0
     assert app.dictionary.read_bytes() == contents
-    lists = [name for name in app.outputs() if name.startswith("3_letter_words")]
-    assert len(lists) == 1, app.outputs()
-    if written is not None:
-        assert bytes_of(app.output(lists[0])) == written, "no word, only the byte-order mark"
+    assert app.outputs() == ["3_letter_wordsX19.txt"]
+    written = bytes_of(app.output("3_letter_wordsX19.txt"))
+    assert written.startswith(b"\xef\xbb\xbf")
+    text = written[3:].decode("utf-8")  # raises where it is not UTF-8
+    words = text.split("\n")
+    assert all(len(word.encode("utf-16-le")) == 6 for word in words), "three units each"
+    assert len(words) > 100 and any("\ufffd" in word for word in words), "words made of broken bytes among them"
+
+
+def _registry(wine, key, into):
+    """The registry under a key as the running Wine has it (its files are written only now and
+    then), as text."""
+    subprocess.run(wine.command("reg", "export", key, wine.windows_path(into), "/y"), env=wine.environment(),
+                   stdin=subprocess.DEVNULL, capture_output=True, timeout=SECONDS, check=True)
+    return into.read_bytes().decode("utf-16", errors="replace")
+
+
+def _everything_under(folder, leaving_out=()):
+    """Each entry under a folder with its bytes (a folder's: None) and modification time."""
+    folder = Path(folder)
+    return {str(p.relative_to(folder)): (None if p.is_dir() else p.read_bytes(), p.lstat().st_mtime_ns)
+            for p in folder.rglob("*") if p.relative_to(folder).parts[0] not in leaving_out}
+
+
+def test_nothing_is_written_anywhere_but_the_list(wine, display, app):
+    # No settings, no registry: the registry, the user's profile (but its folder for temporary
+    # files, which the unit tests running beside this suite use) and the folder the run starts in
+    # are as they were after a whole run.
+    exports = app.scratch.parent / f"{app.scratch.name}-registry"
+    exports.mkdir()
+    profile = wine.root() / "prefix" / "drive_c" / "users"
+
+    def everything():
+        return {"HKCU": _registry(wine, "HKCU", exports / "user.reg"),
+                "HKLM": _registry(wine, r"HKLM\Software", exports / "machine.reg"),
+                "profile": {name: entry for name, entry in _everything_under(profile).items()
+                            if "Temp" not in Path(name).parts},
+                "start": _everything_under(app.scratch, leaving_out=("app", "editor.log"))}
+
+    everything()  # the first export of a prefix can make keys of reg's own
+    before = everything()
+    status = run(wine, display, app, wine.windows_path(app.dictionary))
+    assert status == 0
+    assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
+    after = everything()
+    for place in before:
+        if isinstance(before[place], str):
+            changed = [line for line in difflib.unified_diff(before[place].splitlines(), after[place].splitlines(),
+                                                             lineterm="", n=1)]
+            assert not changed, "\n".join(changed[:40])
+        assert after[place] == before[place], place
+    assert app.outputs() == ["3_letter_wordsX19.txt"]
 
 
 # --- Endings with a message: exit 1, the message as the box holds it ----------------------------------

@@ -128,12 +128,16 @@ std::int32_t runExtraction() {
     return endWithError(unreadDictionaryMessage(fullPathOf(name), unread, namesFolder(name)), title);
   }
 
+  // A tag cut short for want of memory (an empty one among them) would name another dictionary's
+  // list: it is refused as one that names no file.
+  FailureWatch tagging;
   const ByteText tag = dictionaryTag(dictionaryName);
+  const bool tagLost = static_cast<bool>(tagging.first());
   // The tag is a piece of the dictionary's name narrowed to the code page, which can make of its
   // letters characters that no file name may hold: to the Windows search '<', '>' and '"' are
   // wildcards, and '\' or '/' lead into another folder. Such a dictionary is refused before any
   // question, so that none is answered in vain.
-  if (!tagFitsFileName(tag)) {
+  if (tagLost || !tagFitsFileName(tag)) {
     dictionary = ByteText();
     return endWithError(unnamableListMessage(fullPathOf(dictionaryName)), title);
   }

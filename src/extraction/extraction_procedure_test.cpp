@@ -121,31 +121,107 @@ class WholeRun : public testing::Test {
   }
 
   // Everything a run may not change is as it was: the dictionary, the user's file, and no
-  // file in the program's folder but an output. (When memory for the tag runs out, the tag
-  // comes out empty or cut, and the output is named accordingly.)
-  void expectOnlyTheOutputTouched() const {
+  // file in the program's folder but the output.
+  void expectOnlyTheOutputTouched(const fs::path& output) const {
     EXPECT_EQ(readWholeFile(dictionaryPath()), dictionary);
     EXPECT_EQ(readWholeFile(folder / "app" / "notes.txt"), "the user's own notes");
     for (const auto& entry : fs::directory_iterator(folder / "app")) {
-      const std::string name = entry.path().filename().string();
-      EXPECT_TRUE(name == "notes.txt" || (name.rfind("3_letter_words", 0) == 0 && name.size() >= 18 &&
-                                          name.substr(name.size() - 4) == ".txt"))
-          << name;
+      EXPECT_TRUE(entry.path().filename() == "notes.txt" || entry.path() == output) << entry.path();
     }
   }
+  void expectOnlyTheOutputTouched() const { expectOnlyTheOutputTouched(outputFile()); }
   void removeOutputs() const {
     for (const auto& entry : fs::directory_iterator(folder / "app")) {
       if (entry.path().filename().string() != "notes.txt") fs::remove(entry.path());
     }
   }
 
-  const std::string dictionary = "LEX\ncat\ndog\nbird\n";
+  // Runs the whole run once to count the allocations it makes, then once with each of them
+  // failing in turn, the user answering as `user` says; `check` is given the failing
+  // allocation's number and the run's result. Returns the number of allocations.
+  template <typename Check>
+  std::uint64_t failEachAllocationInTurn(Check check) {
+    ScriptedUser answers;
+    answers.answer = user.answer;
+    answers.button = user.button;
+    failAllocationForTesting(0);
+    {
+      FaultySystem system;
+      system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
+      run();
+    }
+    const std::uint64_t allocations = allocationCountForTesting();
+    for (std::uint64_t n = 1; n <= allocations; ++n) {
+      removeOutputs();
+      user = answers;
+      FaultySystem system;
+      system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
+      failAllocationForTesting(n);
+      const std::int32_t result = run();
+      failAllocationForTesting(0);
+      check(n, result);
+    }
+    return allocations;
+  }
+
+  // How a run asked for a list may end: 0 with the whole list, byte for byte, or 1 after an
+  // error box, with no list at all. A list short of words, in another order or under another
+  // name is a wrong answer given as a right one.
+  void expectWholeListOrErrorBox(std::int32_t result, const fs::path& output, const std::string& list,
+                                 const std::string& what) const {
+    if (result == 1) {
+      ASSERT_FALSE(user.messages.empty()) << what;
+      EXPECT_EQ(user.messages.back().style, 0x10u) << what;
+      EXPECT_EQ(user.messages.back().title, u"N letter words") << what;
+      EXPECT_FALSE(fs::exists(output)) << what;
+    } else {
+      EXPECT_EQ(result, 0) << what;
+      // (Not EXPECT_EQ: a sweep's every difference would print both lists whole.)
+      const std::string written = readWholeFile(output);
+      EXPECT_TRUE(written == list) << what << ": " << testing::PrintToString(written);
+    }
+  }
+
+  // The same where memory may run out anywhere. Two texts the user gave may then be lost, and
+  // the run ends quietly as if they had not been given, with 0 and no list: the dropped
+  // dictionary's name (no argument: the hint alone) and the typed length (Cancel: nothing more
+  // is shown).
+  void expectWholeListOrErrorBoxOrNoText(std::int32_t result, const fs::path& output, const std::string& list,
+                                         const std::string& what) const {
+    if (result == 0 && !fs::exists(output)) {
+      if (user.questions == 0) {
+        ASSERT_EQ(user.messages.size(), 1u) << what;
+        EXPECT_EQ(user.messages[0].text, u"Drag and drop scrabble dictionary (Unicode) on this program") << what;
+      } else {
+        EXPECT_EQ(user.questions, 1) << what;
+        EXPECT_TRUE(user.messages.empty()) << what << ": " << str8(user.messages.front().text);
+      }
+      return;
+    }
+    expectWholeListOrErrorBox(result, output, list, what);
+  }
+
+  // Another dictionary in the usual one's place.
+  void useWords(std::string words) {
+    dictionary = std::move(words);
+    writeWholeFile(dictionaryPath(), dictionary);
+  }
+
+  std::string dictionary = "LEX\ncat\ndog\nbird\n";
   ScratchFolder folder;
   WideText programPath;
   ScriptedUser user;
 };
 
 const std::string kExpectedOutput = "\xEF\xBB\xBF" "cat\ndog";
+
+// Enough words of three letters that a list in any order but the shuffle's shows, with words of
+// other lengths between them.
+const std::string kManyWords =
+    "LEX\nant\nbee\ncat\nbird\ndog\neel\nfox\ngnu\nhen\nibex\njay\nkoi\nlynx\nmole\nowl\npig\nram\nswan\nyak\n";
+// The list they give for the length 3, in the order of the shuffle that starts from the same
+// state in every run.
+const std::string kManyWordsList = "\xEF\xBB\xBF" "fox\ndog\nhen\ncat\npig\nyak\ngnu\nant\nbee\nkoi\nowl\neel\njay\nram";
 
 }  // namespace
 
@@ -167,6 +243,29 @@ TEST_F(WholeRun, YesWritesTheShuffledWordsAndOpensTheEditor) {
   EXPECT_EQ(user.messages[1].style, 0x40u);
   EXPECT_EQ(user.messages[1].text, u"The word list is in\r\n" + str(widePath(outputFile())) +
                                        u"\r\n\r\nSciTE could not be started. " + std::u16string(editorAdvice()));
+}
+
+// The shuffle starts from the same state in every run: the same dictionary and length give the
+// same list, in the same order, run after run. (Two words are too few to tell: the shuffle
+// leaves "cat" and "dog" in place.)
+TEST_F(WholeRun, TheSameDictionaryGivesTheSameOrderEveryRun) {
+  useWords(kManyWords);
+  for (int round = 1; round <= 3; ++round) {
+    FaultySystem system;
+    system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
+    user = ScriptedUser();
+    EXPECT_EQ(run(), 0) << "run " << round;
+    ASSERT_FALSE(user.messages.empty());
+    EXPECT_EQ(user.messages.front().text.substr(0, user.messages.front().text.find(u'\r')),
+              u"14 3-letter words found !");
+    EXPECT_EQ(readWholeFile(outputFile()), kManyWordsList) << "run " << round;
+  }
+  // Another length, from the same state: its own order.
+  FaultySystem system;
+  system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
+  user.answer = u"4";
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(readWholeFile(outputFile("4_letter_wordsX19.txt")), "\xEF\xBB\xBF" "mole\nibex\nlynx\nswan\nbird");
 }
 
 TEST_F(WholeRun, WithoutTheEditorTheListOpensWithTheDesktopsOpener) {
@@ -357,44 +456,18 @@ TEST_F(WholeRun, ASecondRunReplacesTheEarlierOutputByteForByte) {
 }
 
 TEST_F(WholeRun, EveryAllocationMayFail) {
-  // How many allocations a whole run makes...
-  failAllocationForTesting(0);
-  {
-    FaultySystem system;
-    system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
-    run();
-  }
-  const std::uint64_t allocations = allocationCountForTesting();
-  ASSERT_GT(allocations, 10u);
-  // ...then each of them failing in turn: the run goes on to its end, records 7 where the
-  // failure is its to record, and leaves everything else alone. Where the dictionary or the
-  // list found no memory, the run ends with 1 after an error box, and no list is left.
+  // Each allocation of a whole run failing in turn: the run goes on to its end, records 7 where
+  // the failure is its to record, and leaves everything else alone. It ends with the whole list
+  // in its order, or, where the dictionary or the list found no memory, with 1 after an error
+  // box and no list.
+  useWords(kManyWords);
   unsigned runsThatRecorded7 = 0;
-  for (std::uint64_t n = 1; n <= allocations; ++n) {
-    removeOutputs();
-    user.messages.clear();
-    FaultySystem system;
-    system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
-    failAllocationForTesting(n);
-    const std::int32_t result = run();
-    failAllocationForTesting(0);
-    EXPECT_TRUE(result == 0 || result == 1) << "allocation " << n;
+  const std::uint64_t allocations = failEachAllocationInTurn([&](std::uint64_t n, std::int32_t result) {
     if (timesRecordedForTesting(7) > 0) ++runsThatRecorded7;
+    expectWholeListOrErrorBoxOrNoText(result, outputFile(), kManyWordsList, "allocation " + std::to_string(n));
     expectOnlyTheOutputTouched();
-    if (result == 1) {
-      ASSERT_FALSE(user.messages.empty()) << "allocation " << n;
-      EXPECT_EQ(user.messages.back().style, 0x10u) << "allocation " << n;
-      EXPECT_FALSE(fs::exists(outputFile())) << "allocation " << n;
-    }
-    if (fs::exists(outputFile())) {
-      // Whatever found no memory is missing (the byte-order mark, a word, the whole text);
-      // nothing else is.
-      const std::string written = readWholeFile(outputFile());
-      const std::string text = written.rfind("\xEF\xBB\xBF", 0) == 0 ? written.substr(3) : written;
-      EXPECT_TRUE(text.empty() || text == "cat" || text == "dog" || text == "cat\ndog")
-          << "allocation " << n << ": " << testing::PrintToString(written);
-    }
-  }
+  });
+  EXPECT_GT(allocations, 10u);
   EXPECT_GT(runsThatRecorded7, allocations / 2);
 }
 
@@ -404,44 +477,33 @@ TEST_F(WholeRun, EveryAllocationMayFail) {
 TEST_F(WholeRun, WordsThatDoNotFitInMemoryEndTheRunBeforeTheQuestion) {
   std::string many = "header\n";
   for (int i = 0; i < 5000; ++i) many += std::string(1, static_cast<char>('a' + i % 26)) + "\n";
-  writeWholeFile(dictionaryPath(), many);
+  useWords(many);
   user.answer = u"1";
   const fs::path output = outputFile("1_letter_wordsX19.txt");
   const std::u16string unfit = u"The words of this length do not fit in memory:\r\n" + str(widePath(dictionaryPath())) +
                                u"\r\n\r\nUse a smaller dictionary or close other programs.";
-  failAllocationForTesting(0);
+  // The whole list, as a run with memory for everything writes it.
   {
     FaultySystem system;
     system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
     ASSERT_EQ(run(), 0);
   }
-  const std::uint64_t allocations = allocationCountForTesting();
+  const std::string list = readWholeFile(output);
+  ASSERT_EQ(list.size(), 3u + 5000 * 2 - 1);
   unsigned unfitRuns = 0;
-  for (std::uint64_t n = 1; n <= allocations; ++n) {
-    fs::remove(output);
-    user.messages.clear();
-    FaultySystem system;
-    system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
-    failAllocationForTesting(n);
-    const std::int32_t result = run();
-    failAllocationForTesting(0);
-    EXPECT_EQ(readWholeFile(dictionaryPath()), many);
-    if (user.messages.empty()) {  // no memory for the answer: length 0 ends the run
-      EXPECT_EQ(result, 0) << "allocation " << n;
-      continue;
-    }
+  failEachAllocationInTurn([&](std::uint64_t n, std::int32_t result) {
+    const std::string what = "allocation " + std::to_string(n);
+    expectOnlyTheOutputTouched(output);
+    expectWholeListOrErrorBoxOrNoText(result, output, list, what);
+    if (user.messages.empty()) return;
     if (user.messages[0].text == unfit) {
       ++unfitRuns;
-      EXPECT_EQ(result, 1) << "allocation " << n;
-      EXPECT_EQ(user.messages.size(), 1u) << "allocation " << n << ": nothing more is asked";
-      EXPECT_EQ(user.messages[0].style, 0x10u);
-      EXPECT_EQ(user.messages[0].title, u"N letter words");
-      EXPECT_FALSE(fs::exists(output)) << "allocation " << n;
+      EXPECT_EQ(user.messages.size(), 1u) << what << ": nothing more is asked";
     } else if (user.messages[0].style == 0x24u) {
       EXPECT_EQ(user.messages[0].text.substr(0, user.messages[0].text.find(u'\r')), u"5000 1-letter words found !")
-          << "allocation " << n;
+          << what;
     }
-  }
+  });
   EXPECT_GT(unfitRuns, 3u) << "the list grows in several steps, each of which may fail";
 }
 
@@ -532,24 +594,22 @@ TEST_F(WholeRun, ATagThatIsNoFileNameEndsTheRunBeforeAnythingIsDeleted) {
 }
 
 TEST_F(WholeRun, EveryGuardedCallMayFail) {
+  useWords(kManyWords);
   const int calls = countSystemCalls();
   ASSERT_GT(calls, 8);
   for (std::uint32_t code : {platform::kErrorFileNotFound, platform::kErrorAccessDenied,
                              platform::kErrorSharingViolation, platform::kErrorDiskFull}) {
     for (int n = 1; n <= calls; ++n) {
-      fs::remove(outputFile());
+      removeOutputs();
       user.messages.clear();
       FaultySystem system;
       system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
       system.failNthCall(n, code);
-      // A failure the user is told of ends the run with 1, and leaves no list behind.
+      // The whole list, or a failure the user is told of, which ends the run with 1 and leaves
+      // no list behind.
       const std::int32_t result = run();
-      EXPECT_TRUE(result == 0 || result == 1) << "call " << n << " failing with " << code;
-      if (result == 1) {
-        ASSERT_FALSE(user.messages.empty());
-        EXPECT_EQ(user.messages.back().style, 0x10u) << "call " << n << " failing with " << code;
-        EXPECT_FALSE(fs::exists(outputFile())) << "call " << n << " failing with " << code;
-      }
+      expectWholeListOrErrorBox(result, outputFile(), kManyWordsList,
+                                "call " + std::to_string(n) + " failing with " + std::to_string(code));
       expectOnlyTheOutputTouched();
     }
   }
