@@ -127,28 +127,39 @@ void replaceFileWith(const WideText& path, std::initializer_list<const ByteText*
 
   platform::SystemInterface& system = platform::currentSystem();
   OwnedHandle file;
-  for (int attempt = 0; attempt < kDraftNameTries; ++attempt) {
-    std::uint32_t number = draftNumber(attempt);
-    for (std::size_t i = 0; i < kDraftDigits; ++i, number >>= 4) {
-      draft[folderLength + kDraftPrefix.size() + kDraftDigits - 1 - i] = kHexDigits[number & 0xF];
+  // An interruption between the draft's making and its arming for removal would leave it
+  // behind: it waits until the draft is armed, or until no draft was made.
+  struct HeldInterruptions {
+    HeldInterruptions() { platform::holdInterruptions(); }
+    ~HeldInterruptions() { platform::releaseInterruptions(); }
+    HeldInterruptions(const HeldInterruptions&) = delete;
+    HeldInterruptions& operator=(const HeldInterruptions&) = delete;
+  };
+  {
+    HeldInterruptions held;
+    for (int attempt = 0; attempt < kDraftNameTries; ++attempt) {
+      std::uint32_t number = draftNumber(attempt);
+      for (std::size_t i = 0; i < kDraftDigits; ++i, number >>= 4) {
+        draft[folderLength + kDraftPrefix.size() + kDraftDigits - 1 - i] = kHexDigits[number & 0xF];
+      }
+      // Judged by the handle alone, as every open is.
+      // Open until it has taken its name, and renamed while open: no other run can take it for
+      // one left behind meanwhile.
+      const auto created = guardedSystemCall([&] {
+        return system.createFile(draft, platform::kGenericWrite, platform::kShareDelete, platform::kCreateNew);
+      });
+      if (created.result != platform::kInvalidHandle) {
+        file = OwnedHandle(created.result);
+        break;
+      }
+      const bool taken = created.code == platform::kErrorFileExists || created.code == platform::kErrorAlreadyExists;
+      if (!taken || attempt + 1 == kDraftNameTries) {
+        recordError(created.failed ? created.error : kErrorUnspecified, created.code);
+        return;
+      }
     }
-    // Judged by the handle alone, as every open is.
-    // Open until it has taken its name, and renamed while open: no other run can take it for
-    // one left behind meanwhile.
-    const auto created = guardedSystemCall([&] {
-      return system.createFile(draft, platform::kGenericWrite, platform::kShareDelete, platform::kCreateNew);
-    });
-    if (created.result != platform::kInvalidHandle) {
-      file = OwnedHandle(created.result);
-      break;
-    }
-    const bool taken = created.code == platform::kErrorFileExists || created.code == platform::kErrorAlreadyExists;
-    if (!taken || attempt + 1 == kDraftNameTries) {
-      recordError(created.failed ? created.error : kErrorUnspecified, created.code);
-      return;
-    }
+    platform::removeOnInterruption(draft, file.get());
   }
-  platform::removeOnInterruption(draft, file.get());
 
   // Every byte is written, and only then does the draft take the name.
   const auto fail = [&](ErrorNumber number, std::uint32_t code) {

@@ -65,4 +65,17 @@ void removeOnInterruption(const char16_t* name, SystemHandle /*handle: a file go
 
 void keepOnInterruption() { armed = 0; }
 
+namespace {
+sigset_t maskBeforeHold;
+}
+
+void holdInterruptions() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int signal : kInterruptions) sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &maskBeforeHold);
+}
+
+void releaseInterruptions() { sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr); }
+
 }  // namespace platform

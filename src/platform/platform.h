@@ -170,6 +170,10 @@ void replaceSystemForTesting(SystemInterface* fake);
 // outlive the run. One file at a time; disarm once it is complete, or gone.
 void removeOnInterruption(const char16_t* name, SystemHandle handle);
 void keepOnInterruption();
+// Holds interruptions back from before a file is made until it is armed for removal, so that
+// none comes between the two and leaves it behind; one that came meanwhile arrives on release.
+void holdInterruptions();
+void releaseInterruptions();
 
 // Sleeps the calling thread.
 void sleepMilliseconds(std::uint32_t milliseconds);

@@ -305,18 +305,12 @@ class PosixSystem final : public SystemInterface {
   std::uint32_t errorMode_ = 0;
 };
 
-SystemInterface* fakeSystem = nullptr;
-
 }  // namespace
 
 SystemInterface& realSystem() {
   static PosixSystem system;
   return system;
 }
-
-SystemInterface& currentSystem() { return fakeSystem ? *fakeSystem : realSystem(); }
-
-void replaceSystemForTesting(SystemInterface* fake) { fakeSystem = fake; }
 
 void exitProcess(std::uint32_t code) {
   std::fflush(nullptr);

@@ -178,18 +178,12 @@ class WindowsSystem final : public SystemInterface {
   }
 };
 
-SystemInterface* fakeSystem = nullptr;
-
 }  // namespace
 
 SystemInterface& realSystem() {
   static WindowsSystem system;
   return system;
 }
-
-SystemInterface& currentSystem() { return fakeSystem ? *fakeSystem : realSystem(); }
-
-void replaceSystemForTesting(SystemInterface* fake) { fakeSystem = fake; }
 
 void exitProcess(std::uint32_t code) {
   ExitProcess(code);
