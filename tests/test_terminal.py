@@ -82,6 +82,15 @@ def test_version(app):
     assert run.out == "nletter 1.0.0\n"
 
 
+# What was asked about and could not be told (the output a full disk) is no success.
+@pytest.mark.parametrize("option", ["--help", "--version"])
+def test_help_and_version_that_cannot_be_written_fail(app, option):
+    with open("/dev/full", "wb") as full:
+        told = subprocess.run([app.program, option], stdin=subprocess.DEVNULL, stdout=full,
+                              stderr=subprocess.DEVNULL, env=app.env(), timeout=20)
+    assert told.returncode == 1
+
+
 @pytest.mark.parametrize("name", ["--help", "--version", "--choose", "-h"])
 def test_a_dictionary_named_like_an_option_is_read_when_named_as_a_path(app, name):
     (app.words / name).write_bytes(WORDS)

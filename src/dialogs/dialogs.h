@@ -53,7 +53,8 @@ WideText chooseFile(const WideText& title);
 
 // Tells the user what they asked the program about (its use, its version): on a terminal it is
 // written to the standard output; a Windows program has no console and shows it in a box.
-void tellUser(const WideText& text, const WideText& title);
+// False when the standard output did not take it, which the exit code then says.
+bool tellUser(const WideText& text, const WideText& title);
 
 // Whether the dialogs are windows on a display (always on Windows); false where they are
 // questions on a terminal, where no program with windows is to be started either.

@@ -121,12 +121,12 @@ WideText chooseFile(const WideText& title) {
   return WideText::quietCopy(name.data(), name.size());
 }
 
-void tellUser(const WideText& text, const WideText& title) {
+bool tellUser(const WideText& text, const WideText& title) {
   if (DialogAnswers* answers = dialogAnswersForTesting()) {
     answers->message(text, kMbOk | kMbIconInformation, title);
-    return;
+    return true;
   }
-  showNoteOnTerminal(text, stdout);
+  return showNoteOnTerminal(text, stdout);
 }
 
 bool showsWindows() {

@@ -160,4 +160,7 @@ WideText chooseFile(const WideText& title) {
   return WideText::quietCopy(reinterpret_cast<const char16_t*>(path.data()), count);
 }
 
-void tellUser(const WideText& text, const WideText& title) { showMessage(text, kMbOk | kMbIconInformation, title); }
+bool tellUser(const WideText& text, const WideText& title) {
+  showMessage(text, kMbOk | kMbIconInformation, title);
+  return true;
+}

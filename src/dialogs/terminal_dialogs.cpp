@@ -107,9 +107,9 @@ WideText chooseFileOnTerminal(const WideText& title, std::FILE* in, std::FILE* o
   return WideText::quietCopy(path.data(), path.size());
 }
 
-void showNoteOnTerminal(const WideText& text, std::FILE* out) {
+bool showNoteOnTerminal(const WideText& text, std::FILE* out) {
   std::fprintf(out, "%s\n", shownOnTerminal(text).c_str());
-  std::fflush(out);
+  return std::fflush(out) == 0 && !std::ferror(out);
 }
 
 std::int32_t showMessageOnTerminal(const WideText& text, std::uint32_t style, const WideText& title,

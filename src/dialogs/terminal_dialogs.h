@@ -17,8 +17,9 @@ WideText askTextOnTerminal(const WideText& prompt, const WideText& title, const 
 // cancels: the empty text.
 WideText chooseFileOnTerminal(const WideText& title, std::FILE* in, std::FILE* out);
 
-// The text, its control characters shown as escapes, and a line end.
-void showNoteOnTerminal(const WideText& text, std::FILE* out);
+// The text, its control characters shown as escapes, and a line end; false when the stream did
+// not take it (a full disk, a closed pipe).
+bool showNoteOnTerminal(const WideText& text, std::FILE* out);
 
 // A box with only OK answers 1 without reading. Otherwise reads a line naming a button (any
 // case; y and n stand for Yes and No), an empty line takes the default button, anything else

@@ -78,8 +78,9 @@ std::int32_t runExtraction() {
       showMessage(fixed("Drag and drop scrabble dictionary (Unicode) on this program"),
                   kMbOk | kMbIconInformation, title);
       return 0;
-    case RunKind::help: tellUser(helpText(), title); return 0;
-    case RunKind::version: tellUser(versionText(), title); return 0;
+    // Told nowhere (a full disk, a closed pipe), the text is no success.
+    case RunKind::help: return tellUser(helpText(), title) ? 0 : 1;
+    case RunKind::version: return tellUser(versionText(), title) ? 0 : 1;
     case RunKind::nothingChosen: return 0;
     case RunKind::dictionary: break;
   }
