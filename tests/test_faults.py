@@ -14,7 +14,7 @@ from pathlib import Path
 import pytest
 
 from harness.program import message
-from harness.texts import UNNAMABLE_REASON, UNREADABLE
+from harness.texts import UNNAMABLE_REASON
 from harness.texts import UNWRITABLE as UNWRITTEN
 
 # The run of five million words under a memory limit takes a few seconds; far longer is a hang.

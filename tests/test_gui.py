@@ -14,12 +14,11 @@ import os
 import re
 import subprocess
 import time
-from pathlib import Path
 
 import pytest
 
 from harness.display import Deadline, until
-from harness.program import LIST_OF_3, bytes_of
+from harness.program import LIST_OF_3, bytes_of, contents
 from harness.texts import HINT
 from harness.texts import QUESTION_ARGUMENT as QUESTION
 
@@ -156,12 +155,6 @@ def test_the_main_road(app, display, start):
     assert app.editor_calls() == f"<{output}> sizes 10\n"
 
 
-def _everything_under(folder):
-    """Each entry under a folder with its bytes (a folder's: None) and modification time."""
-    return {str(p.relative_to(folder)): (None if p.is_dir() else p.read_bytes(), p.lstat().st_mtime_ns)
-            for p in Path(folder).rglob("*")}
-
-
 @pytest.mark.parametrize("chosen", [False, True], ids=["a dropped dictionary", "one chosen in the Open dialog"])
 def test_the_windows_write_nothing_anywhere_but_the_list(app, display, chosen):
     # GTK has settings, caches and a record of recent files of its own: a run with windows leaves
@@ -170,7 +163,7 @@ def test_the_windows_write_nothing_anywhere_but_the_list(app, display, chosen):
     for folder in places.values():
         folder.mkdir()
         (folder / "mine.txt").write_bytes(b"the user's")
-    before = {name: _everything_under(folder) for name, folder in places.items()}
+    before = {name: contents(folder) for name, folder in places.items()}
     home = places["home"]
     env = on_display(app, display, HOME=home, TMPDIR=places["tmp"], XDG_CONFIG_HOME=home / ".config",
                      XDG_CACHE_HOME=home / ".cache", XDG_DATA_HOME=home / ".local/share",
@@ -196,7 +189,7 @@ def test_the_windows_write_nothing_anywhere_but_the_list(app, display, chosen):
             process.kill()
             process.wait()
     assert app.outputs() == ["3_letter_wordsX19.txt"]
-    after = {name: _everything_under(folder) for name, folder in places.items()}
+    after = {name: contents(folder) for name, folder in places.items()}
     if chosen:
         # GTK's Open dialog keeps the chosen file among the desktop's recent files, as in every
         # other GTK program, and makes the folders of its settings and cache: GTK's, not ours.

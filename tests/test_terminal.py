@@ -14,7 +14,7 @@ from pathlib import Path
 
 import pytest
 
-from harness.program import GTK_MODULE, LIST_OF_3, WORDS, Installation, bytes_of, message
+from harness.program import GTK_MODULE, LIST_OF_3, WORDS, Installation, bytes_of, contents, message
 from harness.texts import HINT, UNREADABLE, UNWRITABLE
 
 # The sample dictionary, and the list every build writes of it for the length 5: the shuffle starts
@@ -312,21 +312,6 @@ def test_a_write_protected_disk(app):
     assert app.editor_calls() is None
 
 
-def _contents(folder):
-    """Everything under a folder: each entry's kind, bytes (or a link's target) and times."""
-    found = {}
-    for path in sorted(Path(folder).rglob("*")):
-        info = path.lstat()
-        if path.is_symlink():
-            what = os.readlink(path)
-        elif path.is_file():
-            what = hashlib.sha1(path.read_bytes()).hexdigest()
-        else:
-            what = stat.S_IFMT(info.st_mode)
-        found[str(path.relative_to(folder))] = (what, info.st_mtime_ns, info.st_mode)
-    return found
-
-
 def test_nothing_is_written_anywhere_but_the_list(app):
     # The home folder, the folder the run starts in and the temporary folder, each with a file of
     # the user's, are as they were after a whole run (and after one that fails); the program's
@@ -335,8 +320,8 @@ def test_nothing_is_written_anywhere_but_the_list(app):
     for folder in places.values():
         (folder / ".config").mkdir(parents=True)
         (folder / "mine.txt").write_bytes(b"the user's")
-    before = {name: _contents(folder) for name, folder in places.items()}
-    folder_before = _contents(app.app)
+    before = {name: contents(folder) for name, folder in places.items()}
+    folder_before = contents(app.app)
     variables = dict(HOME=places["home"], TMPDIR=places["tmp"], TMP=places["tmp"], TEMP=places["tmp"],
                      XDG_CONFIG_HOME=places["home"] / ".config", XDG_CACHE_HOME=places["home"] / ".cache",
                      XDG_DATA_HOME=places["home"] / ".local" / "share", XDG_STATE_HOME=places["home"] / ".local" / "state")
@@ -344,8 +329,8 @@ def test_nothing_is_written_anywhere_but_the_list(app):
     assert run.status == 0, run.out
     failed = app.run(app.words / "absent.txt", answers="3\ny\n", cwd=places["start"], **variables)
     assert failed.status == 1, failed.out
-    assert {name: _contents(folder) for name, folder in places.items()} == before
-    after = _contents(app.app)
+    assert {name: contents(folder) for name, folder in places.items()} == before
+    after = contents(app.app)
     assert after.pop("3_letter_wordsX19.txt")[0] == hashlib.sha1(LIST_OF_3).hexdigest()
     assert after == folder_before
     assert sorted(p.name for p in app.words.iterdir()) == ["LEX19.txt"]

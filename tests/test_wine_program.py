@@ -15,7 +15,7 @@ from pathlib import Path
 import pytest
 
 from harness.display import until
-from harness.program import LIST_OF_3, bytes_of, message
+from harness.program import LIST_OF_3, bytes_of, contents, message
 from harness.texts import HINT, UNREADABLE, UNWRITABLE
 
 NO_EDITOR = "SciTE could not be started. Install SciTE, or put SciTE.exe beside nletter.exe."
@@ -218,13 +218,6 @@ def _registry(wine, key, into):
     return into.read_bytes().decode("utf-16", errors="replace")
 
 
-def _everything_under(folder, leaving_out=()):
-    """Each entry under a folder with its bytes (a folder's: None) and modification time."""
-    folder = Path(folder)
-    return {str(p.relative_to(folder)): (None if p.is_dir() else p.read_bytes(), p.lstat().st_mtime_ns)
-            for p in folder.rglob("*") if p.relative_to(folder).parts[0] not in leaving_out}
-
-
 def test_nothing_is_written_anywhere_but_the_list(wine, display, app):
     # No settings, no registry: the registry, the user's profile (but its folder for temporary
     # files, which the unit tests running beside this suite use) and the folder the run starts in
@@ -236,9 +229,9 @@ def test_nothing_is_written_anywhere_but_the_list(wine, display, app):
     def everything():
         return {"HKCU": _registry(wine, "HKCU", exports / "user.reg"),
                 "HKLM": _registry(wine, r"HKLM\Software", exports / "machine.reg"),
-                "profile": {name: entry for name, entry in _everything_under(profile).items()
+                "profile": {name: entry for name, entry in contents(profile).items()
                             if "Temp" not in Path(name).parts},
-                "start": _everything_under(app.scratch, leaving_out=("app", "editor.log"))}
+                "start": contents(app.scratch, leaving_out=("app", "editor.log"))}
 
     everything()  # the first export of a prefix can make keys of reg's own
     before = everything()

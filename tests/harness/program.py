@@ -1,9 +1,11 @@
 """The built program as a user meets it: in a folder of its own, the stand-in editor on the PATH
 (or, for Windows, beside it), a dictionary somewhere else, answers typed on its input."""
 
+import hashlib
 import os
 import re
 import shutil
+import stat
 import subprocess
 from dataclasses import dataclass
 from pathlib import Path
@@ -115,3 +117,24 @@ class Installation:
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout,
                                 cwd=cwd or self.scratch, env=self.env(path_rest, **variables))
         return Run(result.returncode, result.stdout.decode(errors="replace"), result.stdout)
+
+
+def contents(folder, leaving_out=()):
+    """Everything under a folder, for telling whether a run changed anything there: each entry's
+    kind, bytes' digest (or a link's target), modification time and mode, by its path relative to
+    the folder. Entries under the first-level names in leaving_out are passed over."""
+    folder = Path(folder)
+    found = {}
+    for path in sorted(folder.rglob("*")):
+        relative = path.relative_to(folder)
+        if relative.parts[0] in leaving_out:
+            continue
+        info = path.lstat()
+        if path.is_symlink():
+            what = os.readlink(path)
+        elif path.is_file():
+            what = hashlib.sha1(path.read_bytes()).hexdigest()
+        else:
+            what = stat.S_IFMT(info.st_mode)
+        found[str(relative)] = (what, info.st_mtime_ns, info.st_mode)
+    return found
