@@ -276,6 +276,32 @@ def test_the_open_dialog(app, display, start, keys, last, written):
         assert app.outputs() == [] and app.editor_calls() is None
 
 
+# A typed name that names no file is not taken: the dialog asks again, as the Windows one does,
+# and the run goes on only with a file that is there (here: none, and Escape ends it quietly).
+def test_the_open_dialog_asks_again_for_a_name_of_no_file(app, display, start):
+    home = app.scratch / "home"
+    home.mkdir()
+    process = start([app.program, "--choose"], on_display(app, display, HOME=home, XDG_CONFIG_HOME=home / ".config",
+                                                          XDG_DATA_HOME=home / ".local/share",
+                                                          GSETTINGS_BACKEND="memory"))
+    (dialog,) = until(lambda: _open_dialogs(display), 20, "the Open dialog on the screen")
+    display.focus(dialog)
+    time.sleep(0.5)  # a dialog just mapped may not yet take keys
+    display.act(f"key ctrl+l;sleep 0.5;type {app.scratch / 'absent.txt'};sleep 0.5;key Return;sleep 1;key Return")
+    time.sleep(2)
+    assert process.poll() is None, "the run goes on asking"
+    for _ in range(5):
+        (dialog,) = until(lambda: _open_dialogs(display), 20, "the Open dialog asking again")
+        display.focus(dialog)
+        display.act("key Escape")
+        with contextlib.suppress(Deadline):
+            until(lambda: not _open_dialogs(display), 3, "the Open dialog gone")
+            break
+    assert process.wait(timeout=20) == 0
+    assert display.boxes() == [], "no box says the file is missing"
+    assert app.outputs() == [] and app.editor_calls() is None
+
+
 # --- Endings with a message -----------------------------------------------------------------------
 def test_a_missing_dictionary_ends_after_an_error_box(app, display, start, artifacts):
     absent = app.scratch / "absent.txt"

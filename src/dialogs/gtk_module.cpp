@@ -379,11 +379,19 @@ bool chooseFileInWindow(const char* title, char* path, std::size_t capacity) {
   gtk_file_chooser_add_filter(files, all);
   gtk_file_chooser_set_filter(files, text);
   bool chosen = false;
-  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+  // A name typed in the location field may name nothing: the dialog then asks again, as the
+  // Windows one does, rather than the run ending on a file that is not there.
+  bool again = true;
+  while (again && gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+    again = false;
     if (gchar* name = gtk_file_chooser_get_filename(files)) {
-      const std::size_t length = std::strlen(name);
-      chosen = length < capacity;
-      if (chosen) std::memcpy(path, name, length + 1);
+      if (!g_file_test(name, G_FILE_TEST_EXISTS)) {
+        again = true;
+      } else {
+        const std::size_t length = std::strlen(name);
+        chosen = length < capacity;
+        if (chosen) std::memcpy(path, name, length + 1);
+      }
       g_free(name);
     }
   }
