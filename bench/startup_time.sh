@@ -15,7 +15,7 @@ zenity=$(command -v zenity) || { echo "zenity could not be installed" >&2; exit 
 scratch=$(mktemp -d)
 xvfb_pid=
 trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid"; rm -rf "$scratch"' EXIT
-cp "$build/nletter" "$build/nletter-gtk.so" "$scratch/"
+cp "$build/nletter" "$build/$(cat "$build/nletter-module-name.txt")" "$scratch/"
 cp "$root/examples/words.txt" "$scratch/"
 # A virtual display of its own: Xvfb picks a free number and writes it once it takes clients.
 Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp >"$scratch/display" 2>/dev/null &

@@ -103,7 +103,9 @@ package_linux() {
   rm -rf "$stage"
   mkdir -p "$stage/icons"
   install -m 0755 "$built/nletter" "$stage/nletter"
-  install -m 0644 "$built/nletter-gtk.so" "$stage/nletter-gtk.so"
+  local module
+  module=$(cat "$built/nletter-module-name.txt")
+  install -m 0644 "$built/$module" "$stage/$module"
   install -m 0755 packaging/linux/install.sh "$stage/install.sh"
   install -m 0644 packaging/linux/nletter.desktop "$stage/nletter.desktop"
   install -m 0644 assets/icon/nletter.svg assets/icon/nletter-*.png "$stage/icons/"
