@@ -528,3 +528,34 @@ def test_install_and_uninstall_by_the_pages(prefix, clean, setup, version, displ
         "the user's folder kept, with their file and the list"
     assert not desktop.exists()
     assert new_files(prefix, before) == [], "nothing else left"
+
+
+def test_by_the_pages_a_folder_with_a_percent_is_refused(prefix, clean, setup, display, tmp_path):
+    # The folder page says why and stays; the installer, left, has installed nothing.
+    before = clean
+    chosen = tmp_path / "100%" / "nletter"
+    display.no_boxes()
+    installer = prefix.start(setup)
+    try:
+        pages = window(display, "^nletter .* Setup")
+        display.focus(pages)
+        time.sleep(0.5)  # a window just mapped may not yet take keys
+        display.act("key Return")
+        display.act(f"type {prefix.windows(chosen)};key Return")
+
+        def refusal():
+            found = display.xdotool("search", "--onlyvisible", "--name", "^nletter .* Setup$").split()
+            return [w for w in found if w != pages]
+        box = until(refusal, SECONDS, "the folder refused")[0]
+        display.screenshot("installer-folder-refused")
+        press_until(display, box, "Return", lambda: box not in refusal(), "the refusal closed")
+        assert installer.poll() is None, "the folder page stays"
+        # Cancel, and Yes to leaving.
+        press_until(display, pages, "Escape", lambda: refusal(), "the question to leave")
+        press_until(display, refusal()[0], "Return", lambda: installer.poll() is not None, "the installer ended")
+    finally:
+        if installer.poll() is None:
+            installer.kill()
+    assert not (tmp_path / "100%").exists()
+    assert prefix.registry(UNINSTALL_KEY) is None
+    assert new_files(prefix, before) == []
