@@ -444,6 +444,9 @@ def test_upgrade_keeps_what_the_user_changed_and_writes_through_no_link(prefix, 
     (mine / "notes.txt").write_bytes(b"the user's notes")
     (chosen / "LICENSE.txt").unlink()
     (chosen / "LICENSE.txt").symlink_to(mine / "notes.txt")
+    # A link of the name the upgrade moves an earlier file to.
+    (mine / "aside.txt").write_bytes(b"the user's other notes")
+    (chosen / "~nletter-setup.old").symlink_to(mine / "aside.txt")
 
     assert prefix.run(setup, "/S").returncode == 0, "the upgrade"
     assert (chosen / "words.txt").read_bytes() == b"WORDS\ndog\n", "the edited sample kept"
@@ -452,6 +455,7 @@ def test_upgrade_keeps_what_the_user_changed_and_writes_through_no_link(prefix, 
     assert (mine / "README.txt").read_bytes() == EARLIER["README.txt"], "nothing written through a hard link"
     assert (mine / "nletter.exe").read_bytes() == earlier_program, "nothing written through a symbolic link"
     assert (mine / "notes.txt").read_bytes() == b"the user's notes"
+    assert (mine / "aside.txt").read_bytes() == b"the user's other notes"
     # The program's link pointed at the program as installed: replaced by the new one, or left.
     program = chosen / "nletter.exe"
     assert program.is_symlink() or program.read_bytes() == (unpacked_zip / "nletter.exe").read_bytes()
@@ -559,3 +563,26 @@ def test_by_the_pages_a_folder_with_a_percent_is_refused(prefix, clean, setup, d
     assert not (tmp_path / "100%").exists()
     assert prefix.registry(UNINSTALL_KEY) is None
     assert new_files(prefix, before) == []
+    assert (mine / "aside.txt").read_bytes() == b"the user's other notes"
+
+
+def test_upgrade_over_a_link_named_uninstall_exe_installs_nothing(prefix, clean, setup, unpacked_zip, tmp_path):
+    # The uninstaller cannot be written but through the link: the upgrade stops before it begins.
+    earlier = earlier_installer(unpacked_zip, tmp_path)
+    chosen = tmp_path / "Apps" / "nletter"
+    assert prefix.run(earlier, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
+    uninstaller = (chosen / "uninstall.exe").read_bytes()
+    notes = tmp_path / "notes.txt"
+    notes.write_bytes(b"the user's notes")
+    (chosen / "uninstall.exe").unlink()
+    (chosen / "uninstall.exe").symlink_to(notes)
+    try:
+        assert prefix.run(setup, "/S").returncode == 2
+        assert notes.read_bytes() == b"the user's notes"
+        assert (chosen / "uninstall.exe").is_symlink()
+        assert (chosen / "README.txt").read_bytes() == EARLIER["README.txt"], "nothing installed"
+        assert prefix.registry(UNINSTALL_KEY)[""]["DisplayVersion"] == "0.9.0"
+    finally:
+        # The earlier uninstaller back, for the case's clean-up.
+        (chosen / "uninstall.exe").unlink()
+        (chosen / "uninstall.exe").write_bytes(uninstaller)

@@ -297,10 +297,27 @@ setup again." /SD IDOK
   ${EndIf}
 FunctionEnd
 
+; Deletes the name an earlier file was moved to, when it holds a plain file (a link of that
+; name would be deleted through under Wine). Uses $R0 to $R9 but $R1, $R7.
+!macro defineDeleteAside UN
+Function ${UN}deleteAside
+  StrCpy $R7 $R1
+  StrCpy $R1 "${ASIDE}"
+  Call ${UN}entryState
+  ${If} $R0 != ""
+  ${AndIf} $R0 != "link"
+    Delete "$INSTDIR\${ASIDE}"
+  ${EndIf}
+  StrCpy $R1 $R7
+FunctionEnd
+!macroend
+!insertmacro defineDeleteAside ""
+!insertmacro defineDeleteAside "un."
+
 ; After the new file is in place: the old one goes (by its name, so a link's target stays), and
 ; the new one's size and time are recorded.
 Function recordNew
-  Delete "$INSTDIR\${ASIDE}"
+  Call deleteAside
   StrCpy $R7 $R1
   Call entryState
   WriteRegStr HKCU "${FILES_KEY}" $R7 $R0
@@ -324,6 +341,16 @@ FunctionEnd
 
 Section "nletter" SecProgram
   SectionIn RO
+  ; The uninstaller is always written, and never through a link: a link of that name (the
+  ; user's) ends the install before anything is made.
+  StrCpy $R1 "uninstall.exe"
+  Call entryState
+  ${If} $R0 == "link"
+    MessageBox MB_OK|MB_ICONSTOP "$INSTDIR\uninstall.exe is a link or a folder, which setup would \
+have to replace: nothing was installed. Remove it and run the setup again." /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
   Call makeFolders
   SetOutPath $INSTDIR
   !insertmacro putFile nletter.exe
@@ -510,12 +537,7 @@ Section "un.nletter" SecUnProgram
   !insertmacro removeFile words.txt
   !insertmacro removeFile uninstall.exe
   ; What an upgrade stopped half-way left.
-  StrCpy $R1 "${ASIDE}"
-  Call un.entryState
-  ${If} $R0 != ""
-  ${AndIf} $R0 != "link"
-    Delete "$INSTDIR\${ASIDE}"
-  ${EndIf}
+  Call un.deleteAside
 SectionEnd
 
 ; The lists by the names the program gives them, plain files only: a file of the user's whose
