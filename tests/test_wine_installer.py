@@ -461,14 +461,40 @@ def test_upgrade_keeps_what_the_user_changed_and_writes_through_no_link(prefix, 
     assert program.is_symlink() or program.read_bytes() == (unpacked_zip / "nletter.exe").read_bytes()
     assert (chosen / "LICENSE.txt").is_symlink(), "the link to the user's file left"
 
+    # The uninstaller removes what an upgrade stopped midway left under that name: not a link.
+    if not (chosen / "~nletter-setup.old").is_symlink():
+        (chosen / "~nletter-setup.old").symlink_to(mine / "aside.txt")
     prefix.uninstall(chosen, "/REMOVEWORDLISTS")
     left = sorted(p.name for p in chosen.iterdir())
     assert "words.txt" in left and (chosen / "words.txt").read_bytes() == b"WORDS\ndog\n", "the edited sample left"
     assert (chosen / "LICENSE.txt").is_symlink(), "the link left"
-    assert set(left) <= {"words.txt", "LICENSE.txt", "nletter.exe"}, "the rest removed"
+    assert set(left) <= {"words.txt", "LICENSE.txt", "nletter.exe", "~nletter-setup.old"}, "the rest removed"
     assert (mine / "README.txt").read_bytes() == EARLIER["README.txt"]
     assert (mine / "nletter.exe").read_bytes() == earlier_program
     assert (mine / "notes.txt").read_bytes() == b"the user's notes"
+    assert (mine / "aside.txt").read_bytes() == b"the user's other notes"
+
+
+def test_upgrade_over_a_link_named_uninstall_exe_installs_nothing(prefix, clean, setup, unpacked_zip, tmp_path):
+    # The uninstaller cannot be written but through the link: the upgrade stops before it begins.
+    earlier = earlier_installer(unpacked_zip, tmp_path)
+    chosen = tmp_path / "Apps" / "nletter"
+    assert prefix.run(earlier, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
+    uninstaller = (chosen / "uninstall.exe").read_bytes()
+    notes = tmp_path / "notes.txt"
+    notes.write_bytes(b"the user's notes")
+    (chosen / "uninstall.exe").unlink()
+    (chosen / "uninstall.exe").symlink_to(notes)
+    try:
+        assert prefix.run(setup, "/S").returncode == 2
+        assert notes.read_bytes() == b"the user's notes"
+        assert (chosen / "uninstall.exe").is_symlink()
+        assert (chosen / "README.txt").read_bytes() == EARLIER["README.txt"], "nothing installed"
+        assert prefix.registry(UNINSTALL_KEY)[""]["DisplayVersion"] == "0.9.0"
+    finally:
+        # The earlier uninstaller back, for the case's clean-up.
+        (chosen / "uninstall.exe").unlink()
+        (chosen / "uninstall.exe").write_bytes(uninstaller)
 
 
 # --- By its pages, into a folder of the user's own files --------------------------------------------
@@ -563,26 +589,3 @@ def test_by_the_pages_a_folder_with_a_percent_is_refused(prefix, clean, setup, d
     assert not (tmp_path / "100%").exists()
     assert prefix.registry(UNINSTALL_KEY) is None
     assert new_files(prefix, before) == []
-    assert (mine / "aside.txt").read_bytes() == b"the user's other notes"
-
-
-def test_upgrade_over_a_link_named_uninstall_exe_installs_nothing(prefix, clean, setup, unpacked_zip, tmp_path):
-    # The uninstaller cannot be written but through the link: the upgrade stops before it begins.
-    earlier = earlier_installer(unpacked_zip, tmp_path)
-    chosen = tmp_path / "Apps" / "nletter"
-    assert prefix.run(earlier, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
-    uninstaller = (chosen / "uninstall.exe").read_bytes()
-    notes = tmp_path / "notes.txt"
-    notes.write_bytes(b"the user's notes")
-    (chosen / "uninstall.exe").unlink()
-    (chosen / "uninstall.exe").symlink_to(notes)
-    try:
-        assert prefix.run(setup, "/S").returncode == 2
-        assert notes.read_bytes() == b"the user's notes"
-        assert (chosen / "uninstall.exe").is_symlink()
-        assert (chosen / "README.txt").read_bytes() == EARLIER["README.txt"], "nothing installed"
-        assert prefix.registry(UNINSTALL_KEY)[""]["DisplayVersion"] == "0.9.0"
-    finally:
-        # The earlier uninstaller back, for the case's clean-up.
-        (chosen / "uninstall.exe").unlink()
-        (chosen / "uninstall.exe").write_bytes(uninstaller)
