@@ -329,7 +329,7 @@ FunctionEnd
   StrCpy $R1 "${NAME}"
   Call ownership
   ${If} $R0 == "theirs"
-    DetailPrint "${NAME} is kept: it was changed since it was installed."
+    DetailPrint "${NAME} is kept: it was changed, or replaced by a link, since it was installed."
   ${Else}
     ${If} $R0 == "ours"
       Call moveAside
