@@ -9,8 +9,9 @@ makes it fresh (`scripts/wine-env.sh fresh`); run by hand, the suite makes it wh
 Installed silently and by its pages (keys); its shortcuts read back through the shell
 (shell_link.exe), its registry values through reg; the program started as Send To starts it, and
 as the Start menu does (the Open dialog, answered by keys); an upgrade over an earlier version's
-installer; a folder holding someone else's file refused; uninstalled silently and by its pages. What is left
-on drive C: afterwards is compared with what was there before. Whatever a case installed is
+installer, with files the user changed and links in place of the program's files; a folder holding
+someone else's file, or a % in its path, refused; uninstalled silently and by its pages, the word lists
+removed by their names only. What is left on drive C: afterwards is compared with what was there before. Whatever a case installed is
 removed after it, even when it failed, so that each case finds the prefix as the last left it."""
 
 import os
@@ -309,6 +310,46 @@ def test_silent_install_refuses_a_folder_with_others_files(prefix, clean, setup,
     assert new_files(prefix, before) == []
 
 
+# The shell would expand these in the Open with command, the program's path among it.
+@pytest.mark.parametrize("name", ["100%", "%PATH%", "a%1b"])
+def test_silent_install_refuses_a_folder_with_a_percent(prefix, clean, setup, tmp_path, name):
+    before = clean
+    chosen = tmp_path / name / "nletter"
+    assert prefix.run(setup, "/S", "/D=" + prefix.windows(chosen)).returncode == 2
+    assert not (tmp_path / name).exists(), "no folder made"
+    assert prefix.registry(UNINSTALL_KEY) is None
+    assert prefix.registry(OPEN_WITH_KEY) is None
+    assert new_files(prefix, before) == []
+
+
+def test_silent_removal_of_the_lists_takes_the_programs_names_only(prefix, clean, setup, tmp_path):
+    """The lists the program writes (a number, _letter_words, a tag of up to three characters,
+    .txt) go with /REMOVEWORDLISTS; the user's files that merely look alike, folders and links
+    stay, and so does a link's target."""
+    before = clean
+    chosen = tmp_path / "Lists"
+    lists = ["3_letter_wordsX19.txt", "-3_letter_wordsX19.txt", "12_letter_words.txt", "5_letter_wordsa_b.txt"]
+    others = ["my_letter_words_notes.txt", "Scrabble_letter_words.txt", "3_letter_wordsLONG.txt",
+              "_letter_wordsX19.txt", "x3_letter_wordsX19.txt", "3_letter_words X19.txt.txt"]
+    assert prefix.run(setup, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
+    for name in lists + others:
+        (chosen / name).write_bytes(name.encode())
+    (chosen / "4_letter_wordsdir.txt").mkdir()
+    (chosen / "4_letter_wordsdir.txt" / "inside.txt").write_bytes(b"inside")
+    elsewhere = tmp_path / "elsewhere.txt"
+    elsewhere.write_bytes(b"the user's own")
+    (chosen / "6_letter_wordslnk.txt").symlink_to(elsewhere)
+
+    prefix.uninstall(chosen, "/REMOVEWORDLISTS")
+    assert sorted(p.name for p in chosen.iterdir()) == sorted(others + ["4_letter_wordsdir.txt",
+                                                                       "6_letter_wordslnk.txt"])
+    for name in others:
+        assert (chosen / name).read_bytes() == name.encode(), name
+    assert (chosen / "4_letter_wordsdir.txt" / "inside.txt").read_bytes() == b"inside"
+    assert (chosen / "6_letter_wordslnk.txt").is_symlink() and elsewhere.read_bytes() == b"the user's own"
+    assert new_files(prefix, before) == []
+
+
 # --- The Start menu's entry: the Open dialog asks for the dictionary ---------------------------------
 
 def open_dialogs(display):
@@ -343,13 +384,19 @@ def test_the_start_menu_entry_asks_for_the_dictionary(prefix, clean, setup, disp
 
 # --- An upgrade, in a folder of the user's choice ---------------------------------------------------
 
+# What the earlier version's files hold where they differ from this one's.
+EARLIER = {"README.txt": b"nletter 0.9.0\r\n", "words.txt": b"WORDS\ncat\n", "LICENSE.txt": b"MIT 0.9.0\r\n"}
+
+
 def earlier_installer(unpacked_zip, folder):
-    """An installer of version 0.9.0 made from the same script, with a README of its own."""
+    """An installer of version 0.9.0 made from the same script, with a README, a sample and a
+    licence of its own, and its program the same but for one byte more at the end (which no
+    Windows reads)."""
     stage = folder / "stage"
     stage.mkdir()
     for file in unpacked_zip.iterdir():
-        (stage / file.name).write_bytes(file.read_bytes())
-    (stage / "README.txt").write_bytes(b"nletter 0.9.0\r\n")
+        (stage / file.name).write_bytes(EARLIER.get(file.name, file.read_bytes()))
+    (stage / "nletter.exe").write_bytes((unpacked_zip / "nletter.exe").read_bytes() + b"\0")
     return make_installer(stage, "0.9.0", "x86_64", folder / "nletter-0.9.0-windows-x86_64-setup.exe")
 
 
@@ -378,6 +425,81 @@ def test_upgrade_keeps_the_word_lists_then_removal_leaves_nothing(prefix, clean,
     assert not (tmp_path / "MyPrograms").exists(), "the folders the installer made, removed"
     assert new_files(prefix, before) == [], "nothing at all left"
     assert prefix.registry(OPEN_WITH_KEY) is None
+
+
+def test_upgrade_keeps_what_the_user_changed_and_writes_through_no_link(prefix, clean, setup, unpacked_zip,
+                                                                       tmp_path):
+    """A file of the program's that the user changed is theirs: the upgrade installs the rest and
+    the uninstaller leaves it. A link in place of a file is replaced or left, never written
+    through: its target, a file of the user's elsewhere, stays as it was."""
+    earlier = earlier_installer(unpacked_zip, tmp_path)
+    chosen = tmp_path / "Apps" / "nletter"
+    assert prefix.run(earlier, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
+    earlier_program = (chosen / "nletter.exe").read_bytes()
+    mine = tmp_path / "Mine"
+    mine.mkdir()
+    # The sample, edited (the same size, so that only its time tells).
+    (chosen / "words.txt").write_bytes(b"WORDS\ndog\n")
+    # The README as installed, with a second name of the user's elsewhere (a hard link).
+    os.link(chosen / "README.txt", mine / "README.txt")
+    # The program moved elsewhere, a symbolic link in its place.
+    (chosen / "nletter.exe").rename(mine / "nletter.exe")
+    (chosen / "nletter.exe").symlink_to(mine / "nletter.exe")
+    # The licence replaced by a symbolic link to a file of the user's.
+    (mine / "notes.txt").write_bytes(b"the user's notes")
+    (chosen / "LICENSE.txt").unlink()
+    (chosen / "LICENSE.txt").symlink_to(mine / "notes.txt")
+    # A link of the name the upgrade moves an earlier file to.
+    (mine / "aside.txt").write_bytes(b"the user's other notes")
+    (chosen / "~nletter-setup.old").symlink_to(mine / "aside.txt")
+
+    assert prefix.run(setup, "/S").returncode == 0, "the upgrade"
+    assert (chosen / "words.txt").read_bytes() == b"WORDS\ndog\n", "the edited sample kept"
+    assert (chosen / "README.txt").read_bytes() == (unpacked_zip / "README.txt").read_bytes(), "the rest installed"
+    assert (chosen / "THIRD-PARTY-NOTICES.txt").read_bytes() == (unpacked_zip / "THIRD-PARTY-NOTICES.txt").read_bytes()
+    assert (mine / "README.txt").read_bytes() == EARLIER["README.txt"], "nothing written through a hard link"
+    assert (mine / "nletter.exe").read_bytes() == earlier_program, "nothing written through a symbolic link"
+    assert (mine / "notes.txt").read_bytes() == b"the user's notes"
+    assert (mine / "aside.txt").read_bytes() == b"the user's other notes"
+    # The program's link pointed at the program as installed: replaced by the new one, or left.
+    program = chosen / "nletter.exe"
+    assert program.is_symlink() or program.read_bytes() == (unpacked_zip / "nletter.exe").read_bytes()
+    assert (chosen / "LICENSE.txt").is_symlink(), "the link to the user's file left"
+
+    # The uninstaller removes what an upgrade stopped midway left under that name: not a link.
+    if not (chosen / "~nletter-setup.old").is_symlink():
+        (chosen / "~nletter-setup.old").symlink_to(mine / "aside.txt")
+    prefix.uninstall(chosen, "/REMOVEWORDLISTS")
+    left = sorted(p.name for p in chosen.iterdir())
+    assert "words.txt" in left and (chosen / "words.txt").read_bytes() == b"WORDS\ndog\n", "the edited sample left"
+    assert (chosen / "LICENSE.txt").is_symlink(), "the link left"
+    assert set(left) <= {"words.txt", "LICENSE.txt", "nletter.exe", "~nletter-setup.old"}, "the rest removed"
+    assert (mine / "README.txt").read_bytes() == EARLIER["README.txt"]
+    assert (mine / "nletter.exe").read_bytes() == earlier_program
+    assert (mine / "notes.txt").read_bytes() == b"the user's notes"
+    assert (mine / "aside.txt").read_bytes() == b"the user's other notes"
+
+
+def test_upgrade_over_a_link_named_uninstall_exe_installs_nothing(prefix, clean, setup, unpacked_zip, tmp_path):
+    # The uninstaller cannot be written but through the link: the upgrade stops before it begins.
+    earlier = earlier_installer(unpacked_zip, tmp_path)
+    chosen = tmp_path / "Apps" / "nletter"
+    assert prefix.run(earlier, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
+    uninstaller = (chosen / "uninstall.exe").read_bytes()
+    notes = tmp_path / "notes.txt"
+    notes.write_bytes(b"the user's notes")
+    (chosen / "uninstall.exe").unlink()
+    (chosen / "uninstall.exe").symlink_to(notes)
+    try:
+        assert prefix.run(setup, "/S").returncode == 2
+        assert notes.read_bytes() == b"the user's notes"
+        assert (chosen / "uninstall.exe").is_symlink()
+        assert (chosen / "README.txt").read_bytes() == EARLIER["README.txt"], "nothing installed"
+        assert prefix.registry(UNINSTALL_KEY)[""]["DisplayVersion"] == "0.9.0"
+    finally:
+        # The earlier uninstaller back, for the case's clean-up.
+        (chosen / "uninstall.exe").unlink()
+        (chosen / "uninstall.exe").write_bytes(uninstaller)
 
 
 # --- By its pages, into a folder of the user's own files --------------------------------------------
@@ -441,3 +563,34 @@ def test_install_and_uninstall_by_the_pages(prefix, clean, setup, version, displ
         "the user's folder kept, with their file and the list"
     assert not desktop.exists()
     assert new_files(prefix, before) == [], "nothing else left"
+
+
+def test_by_the_pages_a_folder_with_a_percent_is_refused(prefix, clean, setup, display, tmp_path):
+    # The folder page says why and stays; the installer, left, has installed nothing.
+    before = clean
+    chosen = tmp_path / "100%" / "nletter"
+    display.no_boxes()
+    installer = prefix.start(setup)
+    try:
+        pages = window(display, "^nletter .* Setup")
+        display.focus(pages)
+        time.sleep(0.5)  # a window just mapped may not yet take keys
+        display.act("key Return")
+        display.act(f"type {prefix.windows(chosen)};key Return")
+
+        def refusal():
+            found = display.xdotool("search", "--onlyvisible", "--name", "^nletter .* Setup$").split()
+            return [w for w in found if w != pages]
+        box = until(refusal, SECONDS, "the folder refused")[0]
+        display.screenshot("installer-folder-refused")
+        press_until(display, box, "Return", lambda: box not in refusal(), "the refusal closed")
+        assert installer.poll() is None, "the folder page stays"
+        # Cancel, and Yes to leaving.
+        press_until(display, pages, "Escape", lambda: refusal(), "the question to leave")
+        press_until(display, refusal()[0], "Return", lambda: installer.poll() is not None, "the installer ended")
+    finally:
+        if installer.poll() is None:
+            installer.kill()
+    assert not (tmp_path / "100%").exists()
+    assert prefix.registry(UNINSTALL_KEY) is None
+    assert new_files(prefix, before) == []
