@@ -84,6 +84,10 @@ class Prefix:
         None when there is no such key. The default value is named ''."""
         result = self.run("reg", "query", key, "/s")
         if result.returncode != 0:
+            # Only a key that is not there is None: reg failing for another reason (a busy
+            # prefix) would let a wait for the key's removal end before it.
+            said = result.text + result.stderr.decode(errors="replace")
+            assert "Unable to find" in said, f"reg query {key}: exit {result.returncode}: {said}"
             return None
         full = "HKEY_CURRENT_USER" + key[len("HKCU"):]
         found, current = {}, None
