@@ -533,17 +533,25 @@ def test_a_draft_left_by_a_killed_run_goes_with_the_program(user):
 
 
 def test_a_file_the_user_changed_in_the_install_is_theirs(user):
-    """A sample dictionary the user edited stays, on update as on uninstall; so does a file whose
-    name only looks like a word list's."""
+    """A sample dictionary the user edited stays, on update as on uninstall, and the update goes on
+    with the rest; so does a file whose name only looks like a word list's."""
     code, said = user.install()
     assert code == 0, said
     (user.app / "words.txt").write_text("header\nmy own words\n")
     (user.app / "5_letter_wordsabc.txt").write_bytes(b"a list")
     (user.app / "my_letter_words_notes.txt").write_text("notes of the user's")
-    code, said = user.install()
-    assert code == 1, said
-    assert "words.txt" in said
-    assert (user.app / "words.txt").read_text() == "header\nmy own words\n"
+    # The update updates the rest, and a later update again.
+    readme = user.unpacked / "README.txt"
+    readme.write_text(readme.read_text() + "A newer version's README.\n")
+    (user.app / "nletter-gtk.so").unlink()
+    for _ in range(2):
+        code, said = user.install()
+        assert code == 0, said
+        assert f"Note: {user.app}/words.txt was changed after nletter put it there, so it is yours: kept as it is." in said
+        assert "did not put there" not in said
+        assert (user.app / "words.txt").read_text() == "header\nmy own words\n"
+        assert (user.app / "README.txt").read_text() == readme.read_text()
+        assert (user.app / "nletter-gtk.so").is_file()
     code, said = user.installed("--uninstall", "--remove-word-lists")
     assert code == 0, said
     assert (user.app / "words.txt").read_text() == "header\nmy own words\n"
