@@ -67,23 +67,39 @@ real_folder() { (cd -P -- "$1" 2>/dev/null && pwd -P) || true; }
 # doubled or trailing slash, no "." between, and the folders it is in with every link resolved,
 # so that a folder reached through a link is the same folder. Its last part is never resolved:
 # the path still names the very entry it named (a link stays a link), and acting on it acts on
-# nothing else. The part of a path that does not exist yet is kept as it is written.
-canonical() {  # canonical PATH
-  whole=$(printf '%s\n' "$1" | sed -e 's|//*|/|g' -e ':dot' -e 's|/\./|/|g' -e 'tdot' -e 's|/\.$||' -e 's|\(.\)/$|\1|')
-  case $whole in /) say /; return 0 ;; esac
-  rest=${whole##*/}
-  folder=${whole%/*}
-  while resolved=$(real_folder "${folder:-/}"); [ -z "$resolved" ]; do
-    rest=${folder##*/}/$rest
-    folder=${folder%/*}
+# nothing else. The part of a path that does not exist yet is kept as it is written. It is set
+# in `canon`, in this shell, so that the folder resolved last is remembered (most paths are in
+# the folder of the one before).
+canonical_of() {  # canonical_of PATH
+  case $1 in
+    *//* | */./* | */. | ?*/) c_whole=$(printf '%s\n' "$1" | sed -e 's|//*|/|g' -e ':dot' -e 's|/\./|/|g' -e 'tdot' -e 's|/\.$||' -e 's|\(.\)/$|\1|') ;;
+    *) c_whole=$1 ;;
+  esac
+  case $c_whole in
+    /) canon=/; return 0 ;;
+    # A last part of .. names a folder other than the one it is written in.
+    */..) canon=$(real_folder "$c_whole"); [ -z "$canon" ] || return 0 ;;
+  esac
+  c_rest=${c_whole##*/}
+  c_folder=${c_whole%/*}
+  while :; do
+    if [ "${c_folder:-/}" = "$resolved_from" ]; then c_resolved=$resolved_to; else c_resolved=$(real_folder "${c_folder:-/}"); fi
+    [ -z "$c_resolved" ] || break
+    c_rest=${c_folder##*/}/$c_rest
+    c_folder=${c_folder%/*}
   done
-  say "${resolved%/}/$rest"
+  resolved_from=${c_folder:-/}
+  resolved_to=$c_resolved
+  canon=${c_resolved%/}/$c_rest
 }
+resolved_from=
+resolved_to=
+canonical() { canonical_of "$1"; say "$canon"; }
 
 # "KIND PATH" lines, each path made canonical.
 canonical_lines() {  # canonical_lines LINES
   printf '%s\n' "$1" | while IFS= read -r line; do
-    if [ -n "$line" ]; then say "${line%% *} $(canonical "${line#* }")"; fi
+    if [ -n "$line" ]; then canonical_of "${line#* }" && say "${line%% *} $canon"; fi
   done
 }
 
@@ -220,26 +236,37 @@ read_sums() {
     crc=${line%% *}
     line=${line#* }
     size=${line%% *}
-    say "$crc $size $(canonical "${line#* }")"
+    canonical_of "${line#* }"
+    say "$crc $size $canon"
   done <"$sums")
 }
 
-# The checksum noted for a file ("CRC SIZE"); nothing where none was noted.
+# Sets `sum` to the checksum noted for a file ("CRC SIZE"); empty where none was noted.
 noted_sum() {  # noted_sum PATH
+  sum=
   [ -n "$noted_sums" ] || return 0
-  printf '%s\n' "$noted_sums" | P=" $(canonical "$1")" awk '
+  canonical_of "$1"
+  # The lines of the file's path, found by a test of the shell's rather than a program's.
+  case "
+$noted_sums
+" in
+    *" $canon
+"*) ;;
+    *) return 0 ;;
+  esac
+  sum=$(printf '%s\n' "$noted_sums" | P=" $canon" awk '
     substr($0, length($0) - length(ENVIRON["P"]) + 1) == ENVIRON["P"] {
       print substr($0, 1, length($0) - length(ENVIRON["P"])); exit
-    }'
+    }')
 }
 
 # Whether a file is as the install put it: its checksum is the one noted, or none was noted for
 # it (an install from before the checksums, a record's own files).
 unchanged() {  # unchanged PATH
-  was=$(noted_sum "$1")
-  [ -n "$was" ] || return 0
+  noted_sum "$1"
+  [ -n "$sum" ] || return 0
   now=$(cksum <"$1") || return 1
-  [ "$now" = "$was" ]
+  [ "$now" = "$sum" ]
 }
 
 # Whether a file the install put there is the user's now: changed since, by its checksum.
@@ -260,11 +287,12 @@ may_write() {  # may_write KIND PATH
 # Whether the record names PATH as an entry of that kind.
 recorded_as() {  # recorded_as KIND PATH
   # A whole line of the record (the quoted pattern is taken as it is).
+  canonical_of "$2"
   case "
 $recorded
 " in
     *"
-$1 $(canonical "$2")
+$1 $canon
 "*) return 0 ;;
   esac
   return 1
@@ -312,7 +340,8 @@ note() {  # note KIND PATH
     write_record "$recorded"
     started=yes
   fi
-  printf '%s %s\n' "$1" "$(canonical "$2")" >>"$record"
+  canonical_of "$2"
+  printf '%s %s\n' "$1" "$canon" >>"$record"
 }
 
 make_folder() {  # make_folder FOLDER: creates it and its parents, noting each one made
@@ -533,12 +562,12 @@ install_all() {
     # A file kept for the user keeps the checksum it was put there with, so that it stays theirs.
     new_beside "$sums"
     for f in $program_files $icon_files; do
-      path=$(canonical "$app/$f")
+      canonical_of "$app/$f"
       case " $kept " in
-        *" $f "*) sum=$(noted_sum "$path") ;;
-        *) sum=$(cksum <"$path") ;;
+        *" $f "*) noted_sum "$canon" ;;
+        *) sum=$(cksum <"$canon") ;;
       esac
-      say "$sum $path"
+      say "$sum $canon"
     done >"$beside"
     put_beside "$sums"
     read_sums
@@ -571,7 +600,7 @@ END
   while [ -n "$remaining" ]; do
     entry=${remaining%%:*}
     remaining=${remaining#*:}
-    case $entry in /*) if [ "$(canonical "$entry")" = "$bin" ]; then on_path=yes; fi ;; esac
+    case $entry in /*) canonical_of "$entry" && if [ "$canon" = "$bin" ]; then on_path=yes; fi ;; esac
   done
   case $on_path in
     yes) ;;
@@ -627,13 +656,15 @@ uninstall_all() {
     earlier=yes
   fi
   # What the record names and is still what the install made; this script stays to the end.
+  canonical_of "$app/install.sh"
+  this_script=$canon
   while IFS= read -r line; do
     kind=${line%% *}
     path=${line#* }
     case $kind in
       # The desktop database goes once the launchers are gone, if nothing else needs it.
       program | folder | database) ;;
-      *) if [ "$path" != "$(canonical "$app/install.sh")" ] && still_ours "$kind" "$path"; then rm -f -- "$path"; fi ;;
+      *) if [ "$path" != "$this_script" ] && still_ours "$kind" "$path"; then rm -f -- "$path"; fi ;;
     esac
   done <<END
 $recorded
