@@ -700,11 +700,12 @@ def test_an_update_finds_its_install_however_home_is_written(user, first, then):
     assert user.left() == ["Desktop"]
 
 
-def test_a_record_written_as_home_was_spelt_then_is_read_as_the_same(user):
+@pytest.mark.parametrize("how", ["with doubled slashes", "through a link"])
+def test_a_record_written_as_home_was_spelt_then_is_read_as_the_same(user, how):
     # An earlier version wrote the record and the checksums with the paths as HOME spelt them.
     code, said = user.install()
     assert code == 0, said
-    spelt = f"{user.root}//{user.home.name}/"
+    spelt = _spelling(user, how).rstrip("/") + "/"
     for name in (".install-record", ".install-sums"):
         path = user.app / name
         path.write_text(path.read_text().replace(f"{user.home}/", spelt))

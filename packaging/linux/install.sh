@@ -254,10 +254,7 @@ $noted_sums
 "*) ;;
     *) return 0 ;;
   esac
-  sum=$(printf '%s\n' "$noted_sums" | P=" $canon" awk '
-    substr($0, length($0) - length(ENVIRON["P"]) + 1) == ENVIRON["P"] {
-      print substr($0, 1, length($0) - length(ENVIRON["P"])); exit
-    }')
+  sum=$(printf '%s\n' "$noted_sums" | P=" $canon" awk '$1 " " $2 ENVIRON["P"] == $0 { print $1 " " $2; exit }')
 }
 
 # Whether a file is as the install put it: its checksum is the one noted, or none was noted for
