@@ -650,7 +650,9 @@ def test_a_percent_sign_in_the_programs_path_is_refused(user, where):
     before = snapshot(user.root)
     code, said = user.install(**variables)
     assert code == 1, said
-    assert "holds a %, and the desktop cannot start a program from a folder whose path holds one" in said
+    told = "your home folder (HOME)" if where == "HOME" else "XDG_DATA_HOME"
+    assert f"The path of the program folder, {user.root}/" in said and f"(from {told}), holds a %, and the desktop " \
+           "cannot start a program from a folder whose path holds one" in said
     assert "nothing was changed" in said
     assert snapshot(user.root) == before, "nothing made"
 

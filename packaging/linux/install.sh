@@ -130,7 +130,7 @@ if [ "$installed_copy" = yes ]; then
   fi
   app=$program
   data=$(dirname -- "$app")
-  data_from="the install's folder"
+  data_from="the install's record"
 else
   # The XDG rules ignore a relative XDG_DATA_HOME.
   case ${XDG_DATA_HOME:-} in
@@ -487,7 +487,7 @@ install_all() {
   # entry, no Open With.
   case $app in
     *%*)
-      say "The path of $data_from ($app) holds a %, and the desktop cannot start a program from a folder whose path holds one, so the launcher would not work: nothing was changed." >&2
+      say "The path of the program folder, $app (from $data_from), holds a %, and the desktop cannot start a program from a folder whose path holds one, so its launcher would not work: nothing was changed." >&2
       say "Set XDG_DATA_HOME to a folder whose path has no %, then run install.sh again." >&2
       exit 1
       ;;
