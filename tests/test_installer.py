@@ -539,17 +539,25 @@ def test_a_draft_left_by_a_killed_run_goes_with_the_program(user):
 
 
 def test_a_file_the_user_changed_in_the_install_is_theirs(user):
-    """A sample dictionary the user edited stays, on update as on uninstall; so does a file whose
-    name only looks like a word list's."""
+    """A sample dictionary the user edited stays, on update as on uninstall, and the update goes on
+    with the rest; so does a file whose name only looks like a word list's."""
     code, said = user.install()
     assert code == 0, said
     (user.app / "words.txt").write_text("header\nmy own words\n")
     (user.app / "5_letter_wordsabc.txt").write_bytes(b"a list")
     (user.app / "my_letter_words_notes.txt").write_text("notes of the user's")
-    code, said = user.install()
-    assert code == 1, said
-    assert "words.txt" in said
-    assert (user.app / "words.txt").read_text() == "header\nmy own words\n"
+    # The update updates the rest, and a later update again.
+    readme = user.unpacked / "README.txt"
+    readme.write_text(readme.read_text() + "A newer version's README.\n")
+    (user.app / "nletter-gtk.so").unlink()
+    for _ in range(2):
+        code, said = user.install()
+        assert code == 0, said
+        assert f"Note: {user.app}/words.txt was changed after nletter put it there, so it is yours: kept as it is." in said
+        assert "did not put there" not in said
+        assert (user.app / "words.txt").read_text() == "header\nmy own words\n"
+        assert (user.app / "README.txt").read_text() == readme.read_text()
+        assert (user.app / "nletter-gtk.so").is_file()
     code, said = user.installed("--uninstall", "--remove-word-lists")
     assert code == 0, said
     assert (user.app / "words.txt").read_text() == "header\nmy own words\n"
@@ -581,3 +589,138 @@ def test_open_with_lists_the_launcher_after_install_and_not_after_uninstall(user
     assert code == 0, said
     assert "nletter.desktop" not in _text_openers(user, desktop)
     assert user.left() == ["Desktop"], "the desktop database made for the launcher goes with it"
+
+
+# --- The desktop database ---------------------------------------------------------------------------
+def _declaring(folder, name, types="text/x-mine;"):
+    """A launcher of another program's in the applications folder."""
+    launcher = folder / name
+    launcher.parent.mkdir(parents=True, exist_ok=True)
+    launcher.write_text(f"[Desktop Entry]\nType=Application\nName={name}\nExec=true %f\n"
+                        + (f"MimeType={types}\n" if types else ""))
+
+
+DATABASE_CASES = {
+    # update-desktop-database reads the folders inside too: the launcher is in it as sub-mine.desktop.
+    "a launcher in a folder inside declares types": (False, "sub/mine.desktop", "text/x-mine=sub-mine.desktop;"),
+    # A database of the user's, there before the install, stays (refreshed), though it lists nothing now.
+    "the database was there before": (True, None, None),
+    # The install's own, and nothing is left that would be in it.
+    "a launcher that declares no types": (False, "plain.desktop", None),
+}
+
+
+@pytest.mark.parametrize("case", DATABASE_CASES)
+def test_the_uninstall_keeps_a_desktop_database_others_need(user, case):
+    if shutil.which("update-desktop-database") is None:
+        pytest.skip("update-desktop-database is not installed")
+    there_before, other, listed = DATABASE_CASES[case]
+    applications = user.launcher.parent
+    database = applications / "mimeinfo.cache"
+    if there_before:
+        applications.mkdir(parents=True)
+        database.write_text("[MIME Cache]\n")
+    code, said = user.install()
+    assert code == 0, said
+    assert "=nletter.desktop;" in database.read_text()
+    if other:
+        _declaring(applications, other, types="text/x-mine;" if listed else None)
+    code, said = user.installed("--uninstall")
+    assert code == 0, said
+    if there_before or listed:
+        assert database.is_file(), "the database stays"
+        assert "nletter.desktop" not in database.read_text(), "refreshed: the launcher is no longer in it"
+        if listed:
+            assert listed in database.read_text()
+    else:
+        assert not database.exists(), "the install's own database goes when nothing would be in it"
+        assert (applications / other).is_file()
+
+
+# --- Paths ------------------------------------------------------------------------------------------
+PERCENT_CASES = {
+    "XDG_DATA_HOME": lambda user: {"XDG_DATA_HOME": str(user.root / "pct%x")},
+    "HOME": lambda user: {"HOME": str(user.root / "home%of a user")},
+    "a link in XDG_DATA_HOME leading to one": lambda user: {"XDG_DATA_HOME": str(user.root / "data")},
+}
+
+
+@pytest.mark.parametrize("where", PERCENT_CASES)
+def test_a_percent_sign_in_the_programs_path_is_refused(user, where):
+    # GLib looks for the program of a launcher's Exec key without undoing its %%: no such launcher loads.
+    (user.root / "home%of a user").mkdir()
+    (user.root / "da%ta").mkdir()
+    (user.root / "data").symlink_to("da%ta")
+    variables = PERCENT_CASES[where](user)
+    before = snapshot(user.root)
+    code, said = user.install(**variables)
+    assert code == 1, said
+    told = "your home folder (HOME)" if where == "HOME" else "XDG_DATA_HOME"
+    assert f"The path of the program folder, {user.root}/" in said and f"(from {told}), holds a %, and the desktop " \
+           "cannot start a program from a folder whose path holds one" in said
+    assert "nothing was changed" in said
+    assert snapshot(user.root) == before, "nothing made"
+
+
+def test_a_percent_sign_in_the_home_alone_is_installed(user):
+    # The program goes where XDG_DATA_HOME says: the launcher names no % then.
+    home = user.root / "home%of a user"
+    (home / "Desktop").mkdir(parents=True)
+    code, said = user.install(HOME=str(home), XDG_DATA_HOME=str(user.data))
+    assert code == 0, said
+    assert f'Exec="{user.app}/nletter" --choose %f' in user.launcher.read_text()
+
+
+def _spelling(user, how):
+    """HOME as it may be written for the same home folder."""
+    home = str(user.home)
+    link = user.root / "link to the home"
+    if not link.is_symlink():
+        link.symlink_to(user.home.name)
+    return {"as it is": home, "with a trailing slash": home + "/", "with doubled slashes": home.replace("/", "//") + "//",
+            "with a dot": f"{user.root}/./{user.home.name}/.", "through a link": str(link)}[how]
+
+
+@pytest.mark.parametrize("first, then", [("with a trailing slash", "as it is"), ("as it is", "with a trailing slash"),
+                                         ("with doubled slashes", "with a dot"), ("through a link", "as it is"),
+                                         ("as it is", "through a link")])
+def test_an_update_finds_its_install_however_home_is_written(user, first, then):
+    code, said = user.install(HOME=_spelling(user, first))
+    assert code == 0, said
+    (user.app / "words.txt").write_text("my own words\n")
+    code, said = user.install(HOME=_spelling(user, then))
+    assert code == 0, said
+    assert "kept as it is" in said and "did not put there" not in said
+    # Each path is written once, in one way: the home's own.
+    record = user.record()
+    assert len(record) == len(set(record))
+    assert all(f" {user.home}/" in f"{line}/" for line in record), record
+    assert f'Exec="{user.app}/nletter" --choose %f' in user.launcher.read_text()
+    assert os.readlink(user.bin / "nletter") == f"{user.app}/nletter"
+    code, said = user.installed("--uninstall", HOME=_spelling(user, first))
+    assert code == 0, said
+    assert not (user.app / "nletter").exists() and not (user.bin / "nletter").is_symlink()
+    assert (user.app / "words.txt").read_text() == "my own words\n"
+    (user.app / "words.txt").unlink()
+    code, said = user.installed("--uninstall", HOME=_spelling(user, then))
+    assert code == 0, said
+    assert user.left() == ["Desktop"]
+
+
+@pytest.mark.parametrize("how", ["with doubled slashes", "through a link"])
+def test_a_record_written_as_home_was_spelt_then_is_read_as_the_same(user, how):
+    # An earlier version wrote the record and the checksums with the paths as HOME spelt them.
+    code, said = user.install()
+    assert code == 0, said
+    spelt = _spelling(user, how).rstrip("/") + "/"
+    for name in (".install-record", ".install-sums"):
+        path = user.app / name
+        path.write_text(path.read_text().replace(f"{user.home}/", spelt))
+    (user.app / "words.txt").write_text("my own words\n")
+    code, said = user.install()
+    assert code == 0, said
+    assert "kept as it is" in said
+    code, said = user.installed("--uninstall")
+    assert code == 0, said
+    assert (user.app / "words.txt").read_text() == "my own words\n", "still known for the user's by its checksum"
+    assert not (user.app / "nletter").exists() and not user.launcher.exists()

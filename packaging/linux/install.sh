@@ -59,20 +59,66 @@ if [ ! -O "$HOME" ]; then
   exit 1
 fi
 
+# The folder a path names, with every link resolved as the system resolves it (so a .. after a
+# link leads out of the link's target); empty when there is no such folder.
+real_folder() { (cd -P -- "$1" 2>/dev/null && pwd -P) || true; }
+
+# A path as this script writes and compares it, whatever way HOME or XDG_DATA_HOME spell it: no
+# doubled or trailing slash, no "." between, and the folders it is in with every link resolved,
+# so that a folder reached through a link is the same folder. Its last part is never resolved:
+# the path still names the very entry it named (a link stays a link), and acting on it acts on
+# nothing else. The part of a path that does not exist yet is kept as it is written. It is set
+# in `canon`, in this shell, so that the folder resolved last is remembered (most paths are in
+# the folder of the one before).
+canonical_of() {  # canonical_of PATH
+  case $1 in
+    *//* | */./* | */. | ?*/) c_whole=$(printf '%s\n' "$1" | sed -e 's|//*|/|g' -e ':dot' -e 's|/\./|/|g' -e 'tdot' -e 's|/\.$||' -e 's|\(.\)/$|\1|') ;;
+    *) c_whole=$1 ;;
+  esac
+  case $c_whole in
+    /) canon=/; return 0 ;;
+    # A last part of .. names a folder other than the one it is written in.
+    */..) canon=$(real_folder "$c_whole"); [ -z "$canon" ] || return 0 ;;
+  esac
+  c_rest=${c_whole##*/}
+  c_folder=${c_whole%/*}
+  while :; do
+    if [ "${c_folder:-/}" = "$resolved_from" ]; then c_resolved=$resolved_to; else c_resolved=$(real_folder "${c_folder:-/}"); fi
+    [ -z "$c_resolved" ] || break
+    c_rest=${c_folder##*/}/$c_rest
+    c_folder=${c_folder%/*}
+  done
+  resolved_from=${c_folder:-/}
+  resolved_to=$c_resolved
+  canon=${c_resolved%/}/$c_rest
+}
+resolved_from=
+resolved_to=
+canonical() { canonical_of "$1"; say "$canon"; }
+
+# "KIND PATH" lines, each path made canonical.
+canonical_lines() {  # canonical_lines LINES
+  printf '%s\n' "$1" | while IFS= read -r line; do
+    if [ -n "$line" ]; then canonical_of "${line#* }" && say "${line%% *} $canon"; fi
+  done
+}
+
 # The record of the install in a folder: its first line names that very folder, so that a copy
-# of a whole install elsewhere has none. Sets `recorded` to its lines.
+# of a whole install elsewhere has none. Sets `recorded` to its lines, their paths canonical (a
+# record written by an earlier version holds them as HOME spelt them then).
 read_record() {  # read_record FOLDER
   recorded=
   [ -f "$1/.install-record" ] && [ ! -L "$1/.install-record" ] || return 1
   recorded=$(cat -- "$1/.install-record")
   program=$(printf '%s\n' "$recorded" | sed -n '1s/^program //p')
-  [ -n "$program" ] && [ "$(real_folder "$program")" = "$(real_folder "$1")" ] && return 0
+  if [ -n "$program" ] && [ "$(real_folder "$program")" = "$(real_folder "$1")" ]; then
+    recorded=$(canonical_lines "$recorded")
+    program=$(canonical "$program")
+    return 0
+  fi
   recorded=
   return 1
 }
-
-# The folder a path is in, with every link resolved; empty when there is no such folder.
-real_folder() { (cd -- "$1" 2>/dev/null && pwd -P) || true; }
 
 if [ "$installed_copy" = yes ]; then
   # The installed copy updates or removes the install it belongs to, wherever the environment
@@ -84,17 +130,23 @@ if [ "$installed_copy" = yes ]; then
   fi
   app=$program
   data=$(dirname -- "$app")
+  data_from="the install's record"
 else
   # The XDG rules ignore a relative XDG_DATA_HOME.
   case ${XDG_DATA_HOME:-} in
-    /*) data=$XDG_DATA_HOME; check_path "XDG_DATA_HOME" "$data" ;;
-    *) data=$HOME/.local/share ;;
+    /*) data=$XDG_DATA_HOME; data_from=XDG_DATA_HOME; check_path "$data_from" "$data" ;;
+    *) data=$HOME/.local/share; data_from="your home folder (HOME)" ;;
   esac
-  app=$data/nletter
+  app=$(canonical "$data/nletter")
+  data=$(dirname -- "$app")
+  # The folders on the way may be links, which lead anywhere.
+  check_path "$data_from" "$app"
   read_record "$app" || true
 fi
-bin=$HOME/.local/bin
+bin=$(canonical "$HOME/.local/bin")
 applications=$data/applications
+# The desktop database of the launchers there, by the file types they open.
+database=$applications/mimeinfo.cache
 icons=$data/icons/hicolor
 record=$app/.install-record
 # The checksum of each file as the install put it there (cksum's lines): a file the user has
@@ -114,7 +166,7 @@ desktop_folder() {
   folder=$(xdg-user-dir DESKTOP 2>/dev/null || true)
   [ -n "$folder" ] || folder=$HOME/Desktop
   # Without a configured desktop folder xdg-user-dir answers the home folder itself.
-  [ "$folder" != "$HOME" ] && [ -d "$folder" ] && printf '%s\n' "$folder"
+  [ "$(real_folder "$folder")" != "$(real_folder "$HOME")" ] && [ -d "$folder" ] && canonical "$folder"
   return 0
 }
 
@@ -159,6 +211,7 @@ earlier_record() {
   for f in $(earlier_files); do say "file $app/$f"; done
   targets | grep -v '^file '
   say "folder $app/icons"
+  if database_of_ours; then say "database $database"; fi
   if [ -f "$made" ] && [ ! -L "$made" ]; then sed -n 's/^\(.\)/folder \1/p' "$made"; fi
 }
 
@@ -174,14 +227,48 @@ still_ours() {  # still_ours KIND PATH
   esac
 }
 
+# The checksums noted ("CRC SIZE PATH" lines, cksum's), their paths canonical; none without the
+# file (an install from before the checksums).
+read_sums() {
+  noted_sums=
+  [ -f "$sums" ] && [ ! -L "$sums" ] || return 0
+  noted_sums=$(while IFS= read -r line; do
+    crc=${line%% *}
+    line=${line#* }
+    size=${line%% *}
+    canonical_of "${line#* }"
+    say "$crc $size $canon"
+  done <"$sums")
+}
+
+# Sets `sum` to the checksum noted for a file ("CRC SIZE"); empty where none was noted.
+noted_sum() {  # noted_sum PATH
+  sum=
+  [ -n "$noted_sums" ] || return 0
+  canonical_of "$1"
+  # The lines of the file's path, found by a test of the shell's rather than a program's.
+  case "
+$noted_sums
+" in
+    *" $canon
+"*) ;;
+    *) return 0 ;;
+  esac
+  sum=$(printf '%s\n' "$noted_sums" | P=" $canon" awk '$1 " " $2 ENVIRON["P"] == $0 { print $1 " " $2; exit }')
+}
+
 # Whether a file is as the install put it: its checksum is the one noted, or none was noted for
 # it (an install from before the checksums, a record's own files).
 unchanged() {  # unchanged PATH
-  [ -f "$sums" ] && [ ! -L "$sums" ] || return 0
-  if awk -v p=" $1" 'substr($0, length($0) - length(p) + 1) == p { found = 1 } END { exit !found }' "$sums"; then
-    now=$(cksum -- "$1") || return 1
-    grep -Fxq -- "$now" "$sums"
-  fi
+  noted_sum "$1"
+  [ -n "$sum" ] || return 0
+  now=$(cksum <"$1") || return 1
+  [ "$now" = "$sum" ]
+}
+
+# Whether a file the install put there is the user's now: changed since, by its checksum.
+changed_by_user() {  # changed_by_user PATH
+  [ -f "$1" ] && [ ! -L "$1" ] && ! unchanged "$1"
 }
 
 # Whether the install may make or replace PATH: nothing is there, or what is there is still
@@ -191,12 +278,18 @@ may_write() {  # may_write KIND PATH
   if [ ! -e "$2" ] && [ ! -L "$2" ]; then return 0; fi
   still_ours "$1" "$2" || return 1
   case $1 in command | launcher | desktop) return 0 ;; esac
+  recorded_as "$1" "$2"
+}
+
+# Whether the record names PATH as an entry of that kind.
+recorded_as() {  # recorded_as KIND PATH
   # A whole line of the record (the quoted pattern is taken as it is).
+  canonical_of "$2"
   case "
 $recorded
 " in
     *"
-$1 $2
+$1 $canon
 "*) return 0 ;;
   esac
   return 1
@@ -219,7 +312,8 @@ put_beside() {  # put_beside PATH
 }
 
 # Writes the record anew from the "KIND PATH" lines given, each once and only while it is there
-# and still what the install made.
+# and still what the install made, or a file of it that the user has changed since (theirs, it
+# stays, and an update knows it for the install's file it was).
 write_record() {  # write_record LINES
   new_beside "$record"
   {
@@ -227,7 +321,8 @@ write_record() {  # write_record LINES
     printf '%s\n' "$1" | awk 'length && !seen[$0]++' | while IFS= read -r line; do
       kind=${line%% *}
       path=${line#* }
-      if [ "$kind" != program ] && still_ours "$kind" "$path"; then say "$line"; fi
+      if [ "$kind" = program ]; then continue; fi
+      if still_ours "$kind" "$path" || { [ "$kind" = file ] && changed_by_user "$path"; }; then say "$line"; fi
     done
   } >"$beside"
   put_beside "$record"
@@ -242,7 +337,8 @@ note() {  # note KIND PATH
     write_record "$recorded"
     started=yes
   fi
-  printf '%s %s\n' "$1" "$2" >>"$record"
+  canonical_of "$2"
+  printf '%s %s\n' "$1" "$canon" >>"$record"
 }
 
 make_folder() {  # make_folder FOLDER: creates it and its parents, noting each one made
@@ -342,13 +438,34 @@ make_entry() {  # make_entry KIND PATH
   esac
 }
 
+# Whether a launcher in the applications folder declares file types, so that the desktop
+# database lists it: update-desktop-database reads the folders inside it too (and through links),
+# so this looks there as well.
+types_declared() {
+  [ -n "$(find -L "$applications" -name '*.desktop' -type f -exec grep -l '^MimeType=' {} + 2>/dev/null | head -n 1)" ]
+}
+
+# Whether the desktop database lists no launcher but nletter's: an earlier version, which kept
+# no record, took such a one for its own.
+database_of_ours() {
+  [ -f "$database" ] && [ ! -L "$database" ] &&
+    awk -F= 'NR > 1 && length && $2 != "nletter.desktop;" { other = 1 } END { exit other }' "$database"
+}
+
 # Refreshes the caches desktops keep of launchers and icons. The launcher names the file types it
 # opens: file managers offer it under "Open With" once the desktop database lists it, and no
-# longer once it is gone. A database of no launchers at all is the one made here, and goes.
-refresh_caches() {
-  if [ -d "$applications" ] && command -v update-desktop-database >/dev/null 2>&1; then
+# longer once it is gone. The install notes the database when it makes it; the uninstall
+# removes it only then, and only when no launcher is left that would be in it.
+refresh_caches() {  # refresh_caches install|uninstall
+  tool=no
+  if [ -d "$applications" ] && command -v update-desktop-database >/dev/null 2>&1; then tool=yes; fi
+  if [ "$1" = install ] && [ "$tool" = yes ] && ! recorded_as database "$database"; then
+    if [ ! -e "$database" ] && [ ! -L "$database" ]; then note database "$database"; fi
+  fi
+  if [ "$1" = uninstall ] && recorded_as database "$database" && still_ours database "$database" && ! types_declared; then
+    rm -f -- "$database"
+  elif [ "$tool" = yes ]; then
     update-desktop-database -q "$applications" 2>/dev/null || true
-    [ -n "$(find "$applications" -maxdepth 1 -name '*.desktop' | head -n 1)" ] || rm -f "$applications/mimeinfo.cache"
   fi
   if [ -f "$icons/icon-theme.cache" ] && command -v gtk-update-icon-cache >/dev/null 2>&1; then
     gtk-update-icon-cache -q -t -f "$icons" 2>/dev/null || true
@@ -365,6 +482,16 @@ missing_libraries() {
 }
 
 install_all() {
+  # GLib takes the program's path from the launcher's Exec key without undoing its %% (the escape
+  # the format gives for %), finds no such program, and so shows no launcher at all: no menu
+  # entry, no Open With.
+  case $app in
+    *%*)
+      say "The path of the program folder, $app (from $data_from), holds a %, and the desktop cannot start a program from a folder whose path holds one, so its launcher would not work: nothing was changed." >&2
+      say "Set XDG_DATA_HOME to a folder whose path has no %, then run install.sh again." >&2
+      exit 1
+      ;;
+  esac
   for f in $program_files $icon_files; do
     [ -f "$here/$f" ] || { say "$here/$f is missing: unpack the whole archive and run install.sh from it." >&2; exit 1; }
   done
@@ -384,14 +511,18 @@ install_all() {
   else
     desktop=$(desktop_folder)
     if [ -n "$desktop" ]; then check_path "your desktop folder" "$desktop"; fi
-    if [ -z "$recorded" ] && earlier_install; then recorded=$(earlier_record); fi
+    if [ -z "$recorded" ] && earlier_install; then recorded=$(canonical_lines "$(earlier_record)"); fi
     entries=$(targets | grep -v '^file ')
     if [ "$(real_folder "$here")" != "$(real_folder "$app")" ]; then
       copying=yes
-      # The program folder's files are replaced only where they are the install's own.
+      # The program folder's files are replaced only where they are the install's own. One the
+      # install put there and the user has changed since (the sample dictionary, say) is
+      # theirs, and stays as it is; anything else of such a name is not the install's at all.
       not_ours=
+      kept=
       for f in $program_files $icon_files; do
-        may_write file "$app/$f" || not_ours="$not_ours $f"
+        if may_write file "$app/$f"; then continue; fi
+        if recorded_as file "$app/$f" && changed_by_user "$app/$f"; then kept="$kept $f"; else not_ours="$not_ours $f"; fi
       done
       if [ -n "$not_ours" ]; then
         say "$app holds files that an install of nletter did not put there:$not_ours" >&2
@@ -412,14 +543,31 @@ install_all() {
     sed -e 's/^installed_copy=no$/installed_copy=yes/' "$here/install.sh" >"$staged/install.sh"
     chmod 0755 "$staged/nletter" "$staged/install.sh"
     for f in $program_files $icon_files; do
-      note file "$app/$f"
-      mv -f -T -- "$staged/$f" "$app/$f"
+      case " $kept " in
+        *" $f "*)
+          rm -f -- "$staged/$f"
+          say "Note: $app/$f was changed after nletter put it there, so it is yours: kept as it is." >&2
+          ;;
+        *)
+          note file "$app/$f"
+          mv -f -T -- "$staged/$f" "$app/$f"
+          ;;
+      esac
     done
     rmdir -- "$staged/icons" "$staged"
     staged=
+    # A file kept for the user keeps the checksum it was put there with, so that it stays theirs.
     new_beside "$sums"
-    for f in $program_files $icon_files; do cksum -- "$app/$f"; done >"$beside"
+    for f in $program_files $icon_files; do
+      canonical_of "$app/$f"
+      case " $kept " in
+        *" $f "*) noted_sum "$canon" ;;
+        *) sum=$(cksum <"$canon") ;;
+      esac
+      say "$sum $canon"
+    done >"$beside"
     put_beside "$sums"
+    read_sums
   else
     for f in $program_files $icon_files; do note file "$app/$f"; done
     for f in nletter install.sh; do
@@ -438,13 +586,21 @@ END
   write_record "$(cat -- "$record")"
   # An earlier version's list of folders is in the record now.
   if [ -f "$made" ] && [ ! -L "$made" ]; then rm -f -- "$made"; fi
-  refresh_caches
+  refresh_caches install
 
   say "nletter is installed in $app; its word lists are written there."
   say "Open a dictionary with N letter words from your file manager, drop one on its launcher, start"
   say "it from the applications menu and choose one, or type: nletter DICTIONARY"
-  case ":$PATH:" in
-    *":$bin:"*) ;;
+  on_path=no
+  # PATH may name the folder in another way, through a link say.
+  remaining=$PATH:
+  while [ -n "$remaining" ]; do
+    entry=${remaining%%:*}
+    remaining=${remaining#*:}
+    case $entry in /*) canonical_of "$entry" && if [ "$canon" = "$bin" ]; then on_path=yes; fi ;; esac
+  done
+  case $on_path in
+    yes) ;;
     *)
       case $bin in
         # A colon in the folder's path would split it in two on the PATH.
@@ -493,16 +649,19 @@ uninstall_all() {
       exit 1
     fi
     desktop=$(desktop_folder)
-    recorded=$(earlier_record)
+    recorded=$(canonical_lines "$(earlier_record)")
     earlier=yes
   fi
   # What the record names and is still what the install made; this script stays to the end.
+  canonical_of "$app/install.sh"
+  this_script=$canon
   while IFS= read -r line; do
     kind=${line%% *}
     path=${line#* }
     case $kind in
-      program | folder) ;;
-      *) if [ "$path" != "$app/install.sh" ] && still_ours "$kind" "$path"; then rm -f -- "$path"; fi ;;
+      # The desktop database goes once the launchers are gone, if nothing else needs it.
+      program | folder | database) ;;
+      *) if [ "$path" != "$this_script" ] && still_ours "$kind" "$path"; then rm -f -- "$path"; fi ;;
     esac
   done <<END
 $recorded
@@ -521,7 +680,7 @@ END
       if [ -f "$list" ] && [ ! -L "$list" ]; then rm -f -- "$list"; fi
     done
   fi
-  refresh_caches
+  refresh_caches uninstall
   remove_folders
   # Word lists (or anything else the user put there) keep the folder, and this script with
   # them, so that they can be removed later the same way. The folder may be a link to one
@@ -545,6 +704,7 @@ END
   say "nletter is removed."
 }
 
+read_sums
 case "${1:-}" in
   "") install_all ;;
   --uninstall)
