@@ -297,6 +297,20 @@ def test_the_record_names_what_the_install_made(user):
     assert user.left() == [".local", "Desktop"]
 
 
+# The command to try the program with works as printed, in the shell that ran the installer:
+# by its full path until its folder is on the PATH.
+@pytest.mark.parametrize("on_path", [False, True], ids=["off the PATH", "on the PATH"])
+def test_the_command_to_try_works_as_printed(user, on_path):
+    path = f"{user.bin}:/usr/bin:/bin" if on_path else "/usr/bin:/bin"
+    code, said = user.install(PATH=path)
+    assert code == 0, said
+    (line,) = [line for line in said.splitlines() if line.startswith("Try it on the sample dictionary: ")]
+    command = line.split(": ", 1)[1]
+    tried = subprocess.run(["sh", "-c", f"{command} </dev/null"], capture_output=True, text=True, timeout=HANG_GUARD,
+                           env={"HOME": str(user.home), "PATH": path, "LC_ALL": "C.UTF-8"})
+    assert "List words of which length" in tried.stdout + tried.stderr, (command, tried)
+
+
 @pytest.mark.parametrize("link", ["absolute", "relative"])
 def test_through_a_link_the_installed_copy_acts_on_its_install(user, link):
     code, said = user.install()
@@ -421,7 +435,9 @@ def test_an_install_of_an_earlier_version_without_a_record(user, how):
         uninstaller = user.unpacked / "install.sh"
     code, said = user.run(uninstaller, "--uninstall", "--remove-word-lists")
     assert code == 0, said
-    assert "Your word lists stay in" in said, "the user's notes keep the folder"
+    # The user's notes keep the folder, and are not taken for word lists the advice would remove.
+    assert f"Files of yours stay in {user.app}, as they are." in said
+    assert "remove-word-lists" not in said
     assert (user.app / "notes.txt").read_text() == "the user's own notes"
     assert not (user.app / "5_letter_wordsX19.txt").exists()
     (user.app / "notes.txt").unlink()
@@ -546,6 +562,7 @@ def test_a_file_the_user_changed_in_the_install_is_theirs(user):
     (user.app / "words.txt").write_text("header\nmy own words\n")
     (user.app / "5_letter_wordsabc.txt").write_bytes(b"a list")
     (user.app / "my_letter_words_notes.txt").write_text("notes of the user's")
+    (user.app / "5_letter_words_my_notes.txt").write_text("more notes of the user's")
     # The update updates the rest, and a later update again.
     readme = user.unpacked / "README.txt"
     readme.write_text(readme.read_text() + "A newer version's README.\n")
@@ -562,6 +579,7 @@ def test_a_file_the_user_changed_in_the_install_is_theirs(user):
     assert code == 0, said
     assert (user.app / "words.txt").read_text() == "header\nmy own words\n"
     assert (user.app / "my_letter_words_notes.txt").read_text() == "notes of the user's"
+    assert (user.app / "5_letter_words_my_notes.txt").read_text() == "more notes of the user's"
     assert not (user.app / "5_letter_wordsabc.txt").exists()
 
 

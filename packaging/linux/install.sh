@@ -618,9 +618,12 @@ END
   # them, which can now be this one: the user is told how to choose another.
   if command -v gio >/dev/null 2>&1 && gio mime text/plain 2>/dev/null | head -n 1 | grep -q 'nletter\.desktop'; then
     say "Note: no application is chosen to open text files here, so they would open in N letter words."
-    say "  Choose one in your file manager (Open With, then set as default), or: xdg-mime default EDITOR.desktop text/plain"
+    say "  Choose one in your file manager (Open With, then set as default), or: gio mime text/plain EDITOR.desktop"
   fi
-  say "Try it on the sample dictionary: nletter \"$app/words.txt\""
+  # Until the command's folder is on the PATH, the command is named by its full path.
+  command_name=nletter
+  if [ "$on_path" != yes ]; then command_name=\"$bin/nletter\"; fi
+  say "Try it on the sample dictionary: $command_name \"$app/words.txt\""
   # Without GTK 3 the program still runs, with its questions on the terminal.
   lacking=$(missing_libraries "$app/nletter-gtk.so")
   if [ -n "$lacking" ]; then
@@ -635,6 +638,15 @@ END
 
 # The folders the install made, deepest first (a path sorts after the folder it is in), as
 # long as nothing else is in them.
+# Whether a file name is one the program gives its lists: a number, _letter_words, a tag of at
+# most three characters (the program's three bytes in the system's code page), .txt.
+is_list_name() {  # is_list_name NAME
+  local number=${1%%_letter_words*} tag=${1#*_letter_words}
+  case ${number#-} in '' | *[!0-9]*) return 1 ;; esac
+  case $tag in *.txt) tag=${tag%.txt} ;; *) return 1 ;; esac
+  [ "$(printf '%s' "$tag" | LC_ALL=C.UTF-8 wc -m)" -le 3 ]
+}
+
 remove_folders() {
   printf '%s\n' "$recorded" | sed -n 's/^folder //p' | LC_ALL=C sort -r -u | while IFS= read -r folder; do
     if still_ours folder "$folder"; then rmdir -- "$folder" 2>/dev/null || true; fi
@@ -672,12 +684,8 @@ END
     if [ -f "$draft" ] && [ ! -L "$draft" ]; then rm -f -- "$draft"; fi
   done
   if [ "$remove_lists" = yes ]; then
-    # Only the names the program gives its lists: a number, _letter_words, the tag, .txt.
     for list in "$app"/*_letter_words*.txt; do
-      number=${list##*/}
-      number=${number%%_letter_words*}
-      case ${number#-} in '' | *[!0-9]*) continue ;; esac
-      if [ -f "$list" ] && [ ! -L "$list" ]; then rm -f -- "$list"; fi
+      if is_list_name "${list##*/}" && [ -f "$list" ] && [ ! -L "$list" ]; then rm -f -- "$list"; fi
     done
   fi
   refresh_caches uninstall
@@ -697,8 +705,16 @@ END
     # The record now names what is left: this script and the folders. An earlier version's
     # install keeps its own list, for its own copy of this script.
     if [ "$earlier" = no ]; then write_record "$recorded"; fi
-    say "nletter is removed. Your word lists stay in $app;"
-    say "$app/install.sh --uninstall --remove-word-lists removes them too."
+    lists_left=no
+    for list in "$app"/*_letter_words*.txt; do
+      if is_list_name "${list##*/}" && [ -f "$list" ] && [ ! -L "$list" ]; then lists_left=yes; fi
+    done
+    if [ "$lists_left" = yes ]; then
+      say "nletter is removed. Your word lists stay in $app;"
+      say "$app/install.sh --uninstall --remove-word-lists removes them too."
+    else
+      say "nletter is removed. Files of yours stay in $app, as they are."
+    fi
     return 0
   fi
   say "nletter is removed."
