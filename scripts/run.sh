@@ -10,6 +10,12 @@ root=$(CDPATH= cd -- "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh --desktop
 cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNLETTER_TESTS=OFF >/dev/null
-ninja -C build/run nletter >/dev/null
+# Quiet when it builds; a failing build shows what the compiler said (ninja tells it on standard
+# output).
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+ninja -C build/run nletter >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+rm -f "$log"
+trap - EXIT
 dictionary=${1:-$root/examples/words.txt}
 exec build/run/nletter "$dictionary"

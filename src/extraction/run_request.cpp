@@ -28,12 +28,14 @@ RunRequest requestedRun() {
 WideText helpText() {
   const std::u16string text =
       u"nletter lists the words of one length that a scrabble dictionary holds (a Unicode text file, "
-      u"one word a line) in a shuffled order, writes them into a file and opens it in a text editor.\r\n"
+      u"one word a line) in a shuffled order, writes them into a file and opens it in a text editor. "
+      u"The dictionary's first line is taken as a header and never read as a word; lines end with a "
+      u"line feed alone.\r\n"
       u"\r\n"
       u"How to start it:\r\n"
-      u"- Drop a dictionary on the program or its launcher, or open a text file with \"N letter words\" "
-      u"from a file manager.\r\n"
-      u"- From the applications menu: a window asks which dictionary.\r\n"
+      u"- Drop a dictionary on the program or its shortcut, or open a text file with \"N letter words\" "
+      u"(Open with, Send to).\r\n"
+      u"- From the menu (Start menu, applications menu): a window asks which dictionary.\r\n"
       u"- nletter DICTIONARY: asks for the length, then writes the list.\r\n"
       u"- nletter --choose [DICTIONARY]: the same; without a dictionary, a window asks which.\r\n"
       u"- nletter --help or -h: this text; nletter --version: the version.\r\n"
