@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -22,14 +23,54 @@ volatile sig_atomic_t armed = 0;
 struct sigaction previous[sizeof(kInterruptions) / sizeof(kInterruptions[0])];
 bool installed = false;
 
-void onInterruption(int signal) {
+// While a file is being made and armed, an interruption is only noted, and acted on once it is
+// armed. A mask would not do: it holds back a signal from the thread that sets it alone, and the
+// windows' toolkit has threads of its own, any of which the system may hand a signal to.
+std::atomic<int> holding{0};
+std::atomic<int> heldSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "touched from a signal handler");
+
+[[noreturn]] void endByInterruption(int signal) {
   if (armed) unlink(pendingName);
   armed = 0;
   // The signal again, now with the action it had before: the process ends as it would have.
   for (std::size_t i = 0; i < sizeof(kInterruptions) / sizeof(kInterruptions[0]); ++i) {
     if (kInterruptions[i] == signal) sigaction(signal, &previous[i], nullptr);
   }
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal);
+  _exit(128 + signal);  // an action that did not end it (it was changed meanwhile)
+}
+
+void onInterruption(int signal) {
+  if (holding.load()) {
+    heldSignal.store(signal);
+    // Released meanwhile: whoever takes the noted signal first acts on it, the release or this.
+    if (holding.load()) return;
+    if (heldSignal.exchange(0) == 0) return;
+  }
+  endByInterruption(signal);
+}
+
+void install() {
+  if (installed) return;
+  // A file size limit (ulimit -f) then fails the write, which is told and cleaned up, rather
+  // than ending the process with the draft left behind.
+  signal(SIGXFSZ, SIG_IGN);
+  for (std::size_t i = 0; i < sizeof(kInterruptions) / sizeof(kInterruptions[0]); ++i) {
+    sigaction(kInterruptions[i], nullptr, &previous[i]);
+    // A signal the program was started to ignore (nohup) stays ignored.
+    if (previous[i].sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = onInterruption;
+    sigemptyset(&action.sa_mask);
+    for (const int other : kInterruptions) sigaddset(&action.sa_mask, other);
+    sigaction(kInterruptions[i], &action, nullptr);
+  }
+  installed = true;
 }
 
 }  // namespace
@@ -44,38 +85,22 @@ void removeOnInterruption(const char16_t* name, SystemHandle /*handle: a file go
   }
   if (bytes.size() >= sizeof(pendingName)) return;
   std::memcpy(pendingName, bytes.c_str(), bytes.size() + 1);
-  if (!installed) {
-    // A file size limit (ulimit -f) then fails the write, which is told and cleaned up, rather
-    // than ending the process with the draft left behind.
-    signal(SIGXFSZ, SIG_IGN);
-    for (std::size_t i = 0; i < sizeof(kInterruptions) / sizeof(kInterruptions[0]); ++i) {
-      sigaction(kInterruptions[i], nullptr, &previous[i]);
-      // A signal the program was started to ignore (nohup) stays ignored.
-      if (previous[i].sa_handler == SIG_IGN) continue;
-      struct sigaction action {};
-      action.sa_handler = onInterruption;
-      sigemptyset(&action.sa_mask);
-      for (const int other : kInterruptions) sigaddset(&action.sa_mask, other);
-      sigaction(kInterruptions[i], &action, nullptr);
-    }
-    installed = true;
-  }
+  install();
   armed = 1;
 }
 
 void keepOnInterruption() { armed = 0; }
 
-namespace {
-sigset_t maskBeforeHold;
-}
-
+// The handler is in place before the file is made: a signal before it would end the process by
+// its default action, with the file left.
 void holdInterruptions() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (const int signal : kInterruptions) sigaddset(&held, signal);
-  sigprocmask(SIG_BLOCK, &held, &maskBeforeHold);
+  install();
+  holding.store(1);
 }
 
-void releaseInterruptions() { sigprocmask(SIG_SETMASK, &maskBeforeHold, nullptr); }
+void releaseInterruptions() {
+  holding.store(0);
+  if (const int signal = heldSignal.exchange(0)) endByInterruption(signal);
+}
 
 }  // namespace platform

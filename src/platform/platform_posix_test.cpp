@@ -10,13 +10,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/posix_internal.h"
 #include "test_support.h"
@@ -376,4 +379,25 @@ TEST(PosixExecutablePath, GivesTheWholePathOrTheRoomItNeeds) {
   EXPECT_EQ(platform::executablePath(buffer, expected.size() + 1), expected.size()) << "room for the terminator only";
   EXPECT_EQ(platform::executablePath(buffer, expected.size()), expected.size() + 1) << "one unit short";
   EXPECT_EQ(platform::executablePath(nullptr, 0), expected.size() + 1);
+}
+
+// An interruption that comes while a file is being made, before it is armed for removal, waits
+// until it is armed and then removes it, whichever thread the system hands it to (the windows'
+// toolkit has threads of its own, which a mask set by the program's thread does not cover).
+TEST(PosixInterruptions, OneTakenByAnotherThreadWhileHeldRemovesTheFileOnceArmed) {
+  ScratchFolder folder;
+  const fs::path file = folder / "~draft.tmp";
+  const std::u16string name = u16(file);
+  EXPECT_EXIT(
+      {
+        platform::holdInterruptions();
+        std::ofstream(file) << "half written";
+        std::thread([] { pthread_kill(pthread_self(), SIGTERM); }).join();
+        if (!fs::exists(file)) std::_Exit(3);  // the interruption was not held
+        platform::removeOnInterruption(name.c_str(), kInvalidHandle);
+        platform::releaseInterruptions();
+        std::_Exit(4);  // the held interruption was lost
+      },
+      testing::KilledBySignal(SIGTERM), "");
+  EXPECT_FALSE(fs::exists(file));
 }
