@@ -14,14 +14,10 @@ from pathlib import Path
 
 import pytest
 
-from harness.program import GTK_MODULE, LIST_OF_3, WORDS, Installation, bytes_of, contents, message
+from harness.program import (GTK_MODULE, LIST_OF_3, SAMPLE, SAMPLE_LIST_OF_5, WORDS, Installation, bytes_of, contents,
+                             message)
 from harness.texts import HINT, UNREADABLE, UNWRITABLE
 
-# The sample dictionary, and the list every build writes of it for the length 5: the shuffle starts
-# from the same state in every run, on every system (test_wine_program.py compares the Windows
-# program's list with the same file).
-SAMPLE = Path(__file__).resolve().parents[1] / "examples" / "words.txt"
-SAMPLE_LIST_OF_5 = Path(__file__).resolve().parent / "expected" / "5_letter_wordsrds.txt"
 
 
 @pytest.fixture

@@ -15,7 +15,7 @@ from pathlib import Path
 import pytest
 
 from harness.display import until
-from harness.program import LIST_OF_3, bytes_of, contents, message
+from harness.program import LIST_OF_3, SAMPLE, SAMPLE_LIST_OF_5, bytes_of, contents, message
 from harness.texts import HINT, UNREADABLE, UNWRITABLE
 
 NO_EDITOR = "SciTE could not be started. Install SciTE, or put SciTE.exe beside nletter.exe."
@@ -24,10 +24,6 @@ NO_EDITOR = "SciTE could not be started. Install SciTE, or put SciTE.exe beside 
 TYPE_THREE = "key End;key shift+Home;type 3;key Return"
 # Nothing a Windows program does here takes a minute; a run that does is hung.
 SECONDS = 60
-# The sample dictionary and the list the Linux program writes of it for the length 5
-# (test_terminal.py): the Windows program's must be the same, byte for byte.
-SAMPLE = Path(__file__).resolve().parents[1] / "examples" / "words.txt"
-SAMPLE_LIST_OF_5 = Path(__file__).resolve().parent / "expected" / "5_letter_wordsrds.txt"
 # Random bytes, different each run; the case's name gives the seed that repeats them.
 SEED = random.SystemRandom().randrange(1 << 32)
 

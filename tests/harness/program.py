@@ -17,6 +17,11 @@ LIST_OF_3 = bytes.fromhex("efbbbf6361740a646f67")
 
 
 SOURCES = Path(__file__).resolve().parents[2]
+# The sample dictionary, and the list every build writes of it for the length 5: the shuffle
+# starts from the same state in every run, on every system, so the Linux and the Windows program
+# must both write exactly this.
+SAMPLE = SOURCES / "examples" / "words.txt"
+SAMPLE_LIST_OF_5 = SOURCES / "tests" / "expected" / "words-length-5.expected"
 
 
 def _gtk_module_name():
