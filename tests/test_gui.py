@@ -242,6 +242,21 @@ def _open_dialogs(display):
     return display.xdotool("search", "--onlyvisible", "--name", "^Choose a dictionary$").split()
 
 
+def _started_on_the_open_dialog(app, display, start):
+    """The program started from the menu (the launcher's option, no file); returns its process
+    once its Open dialog has the keyboard. A home of its own: the dialog reads its bookmarks from
+    there, and keeps its settings in memory (there is no settings service here)."""
+    home = app.scratch / "home"
+    home.mkdir()
+    process = start([app.program, "--choose"], on_display(app, display, HOME=home, XDG_CONFIG_HOME=home / ".config",
+                                                          XDG_DATA_HOME=home / ".local/share",
+                                                          GSETTINGS_BACKEND="memory"))
+    (dialog,) = until(lambda: _open_dialogs(display), 20, "the Open dialog on the screen")
+    display.focus(dialog)
+    time.sleep(0.5)  # a dialog just mapped may not yet take keys
+    return process
+
+
 # Started from the menu (the launcher's option, no file), the program asks for the dictionary in
 # GTK's Open dialog: a path typed into its location field (Ctrl+L) and Enter go on with that file
 # as if it had been dropped; Escape ends the run quietly. The last key is given again until the
@@ -251,16 +266,7 @@ def _open_dialogs(display):
     pytest.param("", "Escape", False, id="Escape"),
 ])
 def test_the_open_dialog(app, display, start, keys, last, written):
-    # A home of its own: the dialog reads its bookmarks from there, and keeps its settings in
-    # memory (there is no settings service here).
-    home = app.scratch / "home"
-    home.mkdir()
-    process = start([app.program, "--choose"], on_display(app, display, HOME=home, XDG_CONFIG_HOME=home / ".config",
-                                                          XDG_DATA_HOME=home / ".local/share",
-                                                          GSETTINGS_BACKEND="memory"))
-    (dialog,) = until(lambda: _open_dialogs(display), 20, "the Open dialog on the screen")
-    display.focus(dialog)
-    time.sleep(0.5)  # a dialog just mapped may not yet take keys
+    process = _started_on_the_open_dialog(app, display, start)
     display.act(keys.format(path=app.dictionary))
     display.screenshot("linux-open-dialog")
     for _ in range(5):
@@ -279,14 +285,7 @@ def test_the_open_dialog(app, display, start, keys, last, written):
 # A typed name that names no file is not taken: the dialog asks again, as the Windows one does,
 # and the run goes on only with a file that is there (here: none, and Escape ends it quietly).
 def test_the_open_dialog_asks_again_for_a_name_of_no_file(app, display, start):
-    home = app.scratch / "home"
-    home.mkdir()
-    process = start([app.program, "--choose"], on_display(app, display, HOME=home, XDG_CONFIG_HOME=home / ".config",
-                                                          XDG_DATA_HOME=home / ".local/share",
-                                                          GSETTINGS_BACKEND="memory"))
-    (dialog,) = until(lambda: _open_dialogs(display), 20, "the Open dialog on the screen")
-    display.focus(dialog)
-    time.sleep(0.5)  # a dialog just mapped may not yet take keys
+    process = _started_on_the_open_dialog(app, display, start)
     display.act(f"key ctrl+l;sleep 0.5;type {app.scratch / 'absent.txt'};sleep 0.5;key Return;sleep 1;key Return")
     time.sleep(2)
     assert process.poll() is None, "the run goes on asking"

@@ -48,8 +48,10 @@ void markHandedOver(const WideText& fullPath) {
 
 bool isListHandedOver(const WideText& name) {
   try {
-    // Room for the longest path the systems take.
-    std::u16string marked(32768, u'\0');
+    // Most runs have no list handed over: they ask how much room it needs, and find none.
+    const std::size_t needed = platform::environmentValue(kListHandedOver, nullptr, 0);
+    if (needed == 0) return false;
+    std::u16string marked(needed, u'\0');
     const std::size_t length = platform::environmentValue(kListHandedOver, marked.data(), marked.size());
     if (length == 0 || length >= marked.size()) return false;
     marked.resize(length);
