@@ -33,8 +33,8 @@ std::size_t folderPartLength(const WideText& path) {
 
 // The list a run hands to the desktop's opener is named in the environment that the programs the
 // opener starts inherit. A system that opens text files with nletter itself (the launcher says
-// it opens them, and nothing else may be chosen for them) starts another run on the list: that
-// run tells where the list is, rather than asking for a length as if the list were a dictionary.
+// it opens them, and no other application was chosen for them) starts another run on the list:
+// that run tells where the list is, rather than asking for a length as if it were a dictionary.
 constexpr const char* kListHandedOver = "NLETTER_LIST_HANDED_OVER";
 
 void markHandedOver(const WideText& fullPath) {
