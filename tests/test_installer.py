@@ -297,18 +297,34 @@ def test_the_record_names_what_the_install_made(user):
     assert user.left() == [".local", "Desktop"]
 
 
-# The command to try the program with works as printed, in the shell that ran the installer:
-# by its full path until its folder is on the PATH.
-@pytest.mark.parametrize("on_path", [False, True], ids=["off the PATH", "on the PATH"])
-def test_the_command_to_try_works_as_printed(user, on_path):
+def _pasted(command, user, path):
+    """What a shell does with a command the installer printed, pasted as it is."""
+    return subprocess.run(["sh", "-c", f"{command} </dev/null"], capture_output=True, text=True, timeout=HANG_GUARD,
+                          env={"HOME": str(user.home), "PATH": path, "LC_ALL": "C.UTF-8"})
+
+
+# The commands the installer prints work as printed, pasted into a shell, whatever the home's
+# path holds ($, a backtick, quotes, a backslash are the shell's own): the command to try the
+# program by its full path until its folder is on the PATH, and the uninstall's advice.
+@pytest.mark.parametrize("on_path, home_name", [
+    (False, "home of a user"), (True, "home of a user"),
+    (False, "it's $HOME `true` \"q\" back\\slash"),
+], ids=["off the PATH", "on the PATH", "a home the shell would read"])
+def test_the_commands_printed_work_as_printed(build, tmp_path, on_path, home_name):
+    user = User(build, tmp_path, home_name=home_name)
     path = f"{user.bin}:/usr/bin:/bin" if on_path else "/usr/bin:/bin"
     code, said = user.install(PATH=path)
     assert code == 0, said
     (line,) = [line for line in said.splitlines() if line.startswith("Try it on the sample dictionary: ")]
-    command = line.split(": ", 1)[1]
-    tried = subprocess.run(["sh", "-c", f"{command} </dev/null"], capture_output=True, text=True, timeout=HANG_GUARD,
-                           env={"HOME": str(user.home), "PATH": path, "LC_ALL": "C.UTF-8"})
-    assert "List words of which length" in tried.stdout + tried.stderr, (command, tried)
+    tried = _pasted(line.split(": ", 1)[1], user, path)
+    assert "List words of which length" in tried.stdout + tried.stderr, (line, tried)
+    (user.app / "5_letter_wordsrds.txt").write_text("a list")
+    code, said = user.installed("--uninstall")
+    assert code == 0, said
+    (line,) = [line for line in said.splitlines() if line.endswith(" removes them too.")]
+    removed = _pasted(line.removesuffix(" removes them too."), user, path)
+    assert removed.returncode == 0, (line, removed)
+    assert not (user.app / "5_letter_wordsrds.txt").exists()
 
 
 @pytest.mark.parametrize("link", ["absolute", "relative"])
@@ -563,6 +579,12 @@ def test_a_file_the_user_changed_in_the_install_is_theirs(user):
     (user.app / "5_letter_wordsabc.txt").write_bytes(b"a list")
     (user.app / "my_letter_words_notes.txt").write_text("notes of the user's")
     (user.app / "5_letter_words_my_notes.txt").write_text("more notes of the user's")
+    # Names no run can write: a tag of bytes that are no text, one of control characters, a
+    # number no length has.
+    not_lists = [os.fsdecode(b"5_letter_words\xff\xff\xff\xff\xff\xff.txt"), os.fsdecode(b"5_letter_wordsab\xff\xfe\xfd.txt"),
+                 "5_letter_words\n\n.txt", "99999999999999999999999_letter_wordsab.txt"]
+    for name in not_lists:
+        (user.app / name).write_text("the user's")
     # The update updates the rest, and a later update again.
     readme = user.unpacked / "README.txt"
     readme.write_text(readme.read_text() + "A newer version's README.\n")
@@ -580,6 +602,8 @@ def test_a_file_the_user_changed_in_the_install_is_theirs(user):
     assert (user.app / "words.txt").read_text() == "header\nmy own words\n"
     assert (user.app / "my_letter_words_notes.txt").read_text() == "notes of the user's"
     assert (user.app / "5_letter_words_my_notes.txt").read_text() == "more notes of the user's"
+    for name in not_lists:
+        assert (user.app / name).read_text() == "the user's", repr(name)
     assert not (user.app / "5_letter_wordsabc.txt").exists()
 
 

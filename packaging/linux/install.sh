@@ -25,6 +25,9 @@ set -eu
 unset CDPATH
 
 say() { printf '%s\n' "$*"; }
+# A path as a shell takes it back whole when the user pastes the line: in single quotes, each
+# single quote of it written as '\''. Nothing in it ($, `, \, ") is then read by the shell.
+quoted() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
 
 # The folder this script's file is in, every link on the way resolved: run through a link (a
 # command of the user's leading to the installed copy, say), it is still the install's copy.
@@ -604,7 +607,7 @@ END
     *)
       case $bin in
         # A colon in the folder's path would split it in two on the PATH.
-        *:*) say "Note: $bin cannot be on your PATH, as a colon in its path would split it; type \"$app/nletter\" for nletter." ;;
+        *:*) say "Note: $bin cannot be on your PATH, as a colon in its path would split it; type $(quoted "$app/nletter") for nletter." ;;
         *) say "Note: $bin is not on your PATH yet; it usually is after you log in again." ;;
       esac
       ;;
@@ -622,8 +625,8 @@ END
   fi
   # Until the command's folder is on the PATH, the command is named by its full path.
   command_name=nletter
-  if [ "$on_path" != yes ]; then command_name=\"$bin/nletter\"; fi
-  say "Try it on the sample dictionary: $command_name \"$app/words.txt\""
+  if [ "$on_path" != yes ]; then command_name=$(quoted "$bin/nletter"); fi
+  say "Try it on the sample dictionary: $command_name $(quoted "$app/words.txt")"
   # Without GTK 3 the program still runs, with its questions on the terminal.
   lacking=$(missing_libraries "$app/nletter-gtk.so")
   if [ -n "$lacking" ]; then
@@ -640,10 +643,20 @@ END
 # long as nothing else is in them.
 # Whether a file name is one the program gives its lists: a number, _letter_words, a tag of at
 # most three characters (the program's three bytes in the system's code page), .txt.
+# The number is the decimal text of a 32-bit length; the tag is text (UTF-8 here) without control
+# characters. Anything else is no name the program gives.
 is_list_name() {  # is_list_name NAME
-  local number=${1%%_letter_words*} tag=${1#*_letter_words}
-  case ${number#-} in '' | *[!0-9]*) return 1 ;; esac
+  local number tag digits
+  number=${1%%_letter_words*}
+  tag=${1#*_letter_words}
+  digits=${number#-}
+  case $digits in '' | *[!0-9]*) return 1 ;; esac
+  if [ "${#digits}" -gt 10 ] || { [ "${#digits}" -eq 10 ] && [ "$digits" -gt 2147483648 ]; }; then return 1; fi
   case $tag in *.txt) tag=${tag%.txt} ;; *) return 1 ;; esac
+  if [ "$(printf '%s' "$tag" | LC_ALL=C tr -d '\001-\037\177' | wc -c)" -ne "$(printf '%s' "$tag" | wc -c)" ]; then
+    return 1
+  fi
+  printf '%s' "$tag" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1 || return 1
   [ "$(printf '%s' "$tag" | LC_ALL=C.UTF-8 wc -m)" -le 3 ]
 }
 
@@ -711,7 +724,7 @@ END
     done
     if [ "$lists_left" = yes ]; then
       say "nletter is removed. Your word lists stay in $app;"
-      say "$app/install.sh --uninstall --remove-word-lists removes them too."
+      say "$(quoted "$app/install.sh") --uninstall --remove-word-lists removes them too."
     else
       say "nletter is removed. Files of yours stay in $app, as they are."
     fi
