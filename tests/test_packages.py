@@ -170,7 +170,7 @@ def test_install_for_a_user(installed):
     assert (user.app / "3_letter_wordsX19.txt").read_bytes() == LIST_OF_3, \
         "the list written beside the program, not the link"
     # The sample, as the README and the installer tell the user to try it.
-    assert f'nletter "{user.app}/words.txt"' in result.stdout.decode()
+    assert f"nletter '{user.app}/words.txt'" in result.stdout.decode()
     sample = user.run(user.home / ".local" / "bin" / "nletter", user.app / "words.txt", answers=b"5\ny\n")
     assert sample.returncode == 0 and b"96 5-letter words found !" in sample.stdout
     assert f"The word list is in\n{user.app}/5_letter_wordsrds.txt" in sample.stdout.decode()
