@@ -45,6 +45,7 @@ def run(wine, display, window_text, app, dictionary, length, after_yes=None, **v
     once, and whether the length was asked. after_yes(process), when given, is called once the
     question has been answered."""
     told = []
+    seen = set()
     asked = False
     answered = {}  # box: when it was answered
     end = time.monotonic() + SECONDS
@@ -65,19 +66,26 @@ def run(wine, display, window_text, app, dictionary, length, after_yes=None, **v
             if subprocess.run(["xdotool", "windowfocus", "--sync", box], env=display.env, capture_output=True,
                               timeout=30).returncode != 0:
                 continue  # replaced or gone: read again
-            if ASKED_LENGTH in texts:
+            # A box answered a moment ago may still be listed beside the new one: the box to
+            # answer is the one not seen before.
+            listed = [t + "--\n" for t in texts.split("--\n") if t.strip()]
+            new = [t for t in listed if t not in seen] or listed
+            seen.update(listed)
+            if any(ASKED_LENGTH in t for t in new):
                 asked = True
                 # The default selected and replaced by the length, then OK.
                 display.xdotool("key", "End", "shift+Home", *str(length), "Return")
             else:
-                if "found !" not in texts and texts not in told:
-                    told.append(texts)
+                told.extend(t for t in new if "found !" not in t and t not in told)
                 display.xdotool("key", "Return")
-                if "found !" in texts and after_yes:
+                if any("found !" in t for t in new) and after_yes:
                     after_yes(process)
                     after_yes = None
             answered[box] = time.monotonic()
-        return process.wait(), told, asked
+        code = process.wait()
+        if code != 0 and not told:  # ended in failure without a word: what Wine said, for the report
+            told.append(f"no box; Wine said: {process.wine_said()!r}")
+        return code, told, asked
 
 
 def listing(folder):

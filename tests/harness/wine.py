@@ -3,6 +3,7 @@
 import functools
 import os
 import subprocess
+import tempfile
 from contextlib import contextmanager
 from pathlib import Path
 
@@ -54,14 +55,18 @@ def started(display, app, command, **variables):
     display.no_boxes()
     env = environment({"DISPLAY": display.name, "NLETTER_EDITOR_LOG": str(app.editor_log),
                        **{name: str(value) for name, value in variables.items()}})
-    process = subprocess.Popen([str(part) for part in command], env=env, cwd=app.scratch, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        yield process
-    finally:
-        if process.poll() is None:
-            process.kill()
-        process.wait()
+    # What Wine itself says (a program it could not start, a crash) is kept outside the case's
+    # folders, whose contents the cases check, for a failure to show.
+    with tempfile.TemporaryFile() as said:
+        process = subprocess.Popen([str(part) for part in command], env=env, cwd=app.scratch,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=said)
+        process.wine_said = lambda: (said.seek(0), said.read().decode("utf-8", "replace"))[1]
+        try:
+            yield process
+        finally:
+            if process.poll() is None:
+                process.kill()
+            process.wait()
 
 
 def set_dpi(dpi):
