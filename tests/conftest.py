@@ -8,6 +8,7 @@ import subprocess
 from pathlib import Path
 
 import pytest
+from _pytest.runner import runtestprotocol
 
 from harness import display as display_module
 from harness import require
@@ -43,6 +44,30 @@ def pytest_collection_modifyitems(config, items):
                                     "rename it, or change the file's \"cases=\" line")
     config.hook.pytest_deselected(items=[item for item in items if case not in item.name])
     items[:] = [item for item in items if case in item.name]
+
+
+# A case whose Windows program Xvfb refused its display is run again, a few times at most, with
+# fresh fixtures: the program never ran. Nothing else is run again.
+DISPLAY_TRIES = 3
+
+
+@pytest.hookimpl(tryfirst=True)
+def pytest_runtest_protocol(item, nextitem):
+    item.ihook.pytest_runtest_logstart(nodeid=item.nodeid, location=item.location)
+    for attempt in range(1, DISPLAY_TRIES + 1):
+        reports = runtestprotocol(item, nextitem=nextitem, log=False)
+        refused = [r for r in reports if r.failed and wine_module.DisplayRefused.__name__ in
+                   str(getattr(getattr(r, "longrepr", None), "reprcrash", None) or "")]
+        if not refused or attempt == DISPLAY_TRIES:
+            break
+        reporter = item.config.pluginmanager.get_plugin("terminalreporter")
+        if reporter:
+            reporter.write_line(f"{item.nodeid}: Xvfb refused the program its display; the case runs again "
+                                f"({attempt + 1} of {DISPLAY_TRIES})")
+    for report in reports:
+        item.ihook.pytest_runtest_logreport(report=report)
+    item.ihook.pytest_runtest_logfinish(nodeid=item.nodeid, location=item.location)
+    return True
 
 
 @pytest.fixture(scope="session")

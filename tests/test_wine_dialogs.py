@@ -23,5 +23,6 @@ from harness.texts import QUESTION_ARGUMENT as QUESTION
         "input box: closing the window cancels", "input box: Cancel", "question: Yes", "question: No", "hint: OK"])
 def test_each_box_answers_as_the_keys_say(wine, display, dialog_driver, shots, actions, arguments, answer):
     printed = display.drive(wine.command(dialog_driver, *arguments), actions, f"wine-{shots}",
-                            env=wine.environment({"DISPLAY": display.name}))
+                            env=wine.environment({"DISPLAY": display.name, "WINEDEBUG": wine.DIAGNOSTICS}))
+    wine.refused_display(printed)
     assert printed == f"answer=<{answer}>\n"

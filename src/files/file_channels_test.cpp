@@ -162,10 +162,16 @@ TEST_F(FileChannels, AFileLockedByAnotherProcessIsASharingViolation) {
 TEST_F(FileChannels, DevicesAndPipesHaveNoLengthAndDoNotBlock) {
   const fs::path fifo = folder / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  // A pipe or device locked by another program (here: by another open) is no file held open
+  // without sharing: it opens all the same.
+  const int locker = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(locker, 0);
+  ASSERT_EQ(flock(locker, LOCK_EX | LOCK_NB), 0);
   FileNumber number = open(fifo);
   EXPECT_EQ(fileLength(number), 0u);
   EXPECT_TRUE(readBytes(number, fileLength(number)).empty());
   closeFile(number);
+  ::close(locker);
   number = open("/dev/zero");
   EXPECT_EQ(fileLength(number), 0u);
   closeFile(number);

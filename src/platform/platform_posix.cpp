@@ -112,8 +112,10 @@ class PosixSystem final : public SystemInterface {
     // whose writer has gone reads as ended at once).
     if (S_ISREG(info.st_mode) || !wantsWrite) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // No sharing: an exclusive lock that every other open of ours, in any process, asks for
-    // too. A lock held elsewhere is a sharing violation.
-    if (flock(fd, (shareMode == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    // too. A lock held elsewhere is a sharing violation. Only a file is locked: a device or a
+    // pipe is one node for everybody (/dev/zero, /dev/null), and a lock on it would refuse the
+    // device to every other program that locks it, another run of ours among them.
+    if (S_ISREG(info.st_mode) && flock(fd, (shareMode == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
       const int error = errno;
       close(fd);
       // A new file locked by someone else in the moment between its making and its lock is one

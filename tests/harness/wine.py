@@ -47,16 +47,35 @@ def command(program, *args):
     return [_variables(root())["WINELOADER"], str(program), *map(str, args)]
 
 
+# What Wine says when a program of its could not reach the X server: a thread's connection
+# refused ends the program at once, and none for the process leaves it without windows (its boxes
+# then answer nothing). Either way the program never ran as a user's would.
+DISPLAY_REFUSED = ("x11drv: Can't open display", "no driver could be loaded")
+# Wine quiet but for those diagnostics.
+DIAGNOSTICS = "-all,err+winediag"
+
+
+class DisplayRefused(Exception):
+    """Xvfb refused a Windows program its connection (it resets one now and then when many
+    clients connect at once): the case did not try the program, and is run again."""
+
+
+def refused_display(said):
+    """Raises DisplayRefused when what Wine printed says the program had no display."""
+    if any(text in said for text in DISPLAY_REFUSED):
+        raise DisplayRefused(said.strip())
+
+
 @contextmanager
 def started(display, app, command, **variables):
     """Starts a Windows command under Wine on the display, in the case's folder, once the boxes of
     an earlier case are gone; the stand-in editor logs to the case's log. It is killed if the case
-    leaves it running."""
+    leaves it running. When the program got no display, DisplayRefused is raised once it has
+    ended, whatever the case found meanwhile."""
     display.no_boxes()
-    env = environment({"DISPLAY": display.name, "NLETTER_EDITOR_LOG": str(app.editor_log),
+    env = environment({"DISPLAY": display.name, "NLETTER_EDITOR_LOG": str(app.editor_log), "WINEDEBUG": DIAGNOSTICS,
                        **{name: str(value) for name, value in variables.items()}})
-    # What Wine itself says (a program it could not start, a crash) is kept outside the case's
-    # folders, whose contents the cases check, for a failure to show.
+    # What Wine itself says is kept outside the case's folders, whose contents the cases check.
     with tempfile.TemporaryFile() as said:
         process = subprocess.Popen([str(part) for part in command], env=env, cwd=app.scratch,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=said)
@@ -67,6 +86,7 @@ def started(display, app, command, **variables):
             if process.poll() is None:
                 process.kill()
             process.wait()
+            refused_display(process.wine_said())
 
 
 def set_dpi(dpi):
