@@ -16,9 +16,15 @@ TITLE = "N letter words"
 
 
 @pytest.fixture(scope="module")
-def atspi():
-    """pyatspi, on a session bus of the suite's own (never the machine's)."""
+def atspi(tmp_path_factory):
+    """pyatspi, on a session bus of the suite's own (never the machine's). The accessibility bus
+    that the session bus starts puts its socket in the runtime folder, and without one in the
+    user's cache, under one name for every session: another suite's bus would take it over. The
+    suite's session has a runtime folder of its own."""
+    runtime = tmp_path_factory.mktemp("runtime")
+    runtime.chmod(0o700)
     daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                              env=dict(os.environ, XDG_RUNTIME_DIR=str(runtime)),
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     address = daemon.stdout.readline().strip()
     if not address:
@@ -56,6 +62,10 @@ class Reader:
             for window in app or ():
                 if window is not None and window.getRoleName() == role and self.has(window, "showing"):
                     return window
+            # A program that has ended shows nothing more: what it said is the report.
+            if self.process.poll() is not None:
+                raise AssertionError(f"the program ended ({self.process.returncode}) without an accessible {role}: "
+                                     f"{self.output()!r}")
             return None
         return until(showing, seconds, f"an accessible {role} of the program")
 
