@@ -8,7 +8,7 @@ import subprocess
 from pathlib import Path
 
 import pytest
-from _pytest.runner import runtestprotocol
+from _pytest.runner import call_and_report
 
 from harness import display as display_module
 from harness import require
@@ -47,23 +47,41 @@ def pytest_collection_modifyitems(config, items):
 
 
 # A case whose Windows program Xvfb refused its display is run again, a few times at most, with
-# fresh fixtures: the program never ran. Nothing else is run again.
+# fresh fixtures of its own: the program never ran. Nothing else is run again, and what a dropped
+# try found is printed whole, so that a fault met on the way is still seen.
 DISPLAY_TRIES = 3
+
+
+def _refused(reports):
+    return [r for r in reports if r.failed and wine_module.DisplayRefused.__name__ in
+            str(getattr(getattr(r, "longrepr", None), "reprcrash", None) or "")]
 
 
 @pytest.hookimpl(tryfirst=True)
 def pytest_runtest_protocol(item, nextitem):
     item.ihook.pytest_runtest_logstart(nodeid=item.nodeid, location=item.location)
     for attempt in range(1, DISPLAY_TRIES + 1):
-        reports = runtestprotocol(item, nextitem=nextitem, log=False)
-        refused = [r for r in reports if r.failed and wine_module.DisplayRefused.__name__ in
-                   str(getattr(getattr(r, "longrepr", None), "reprcrash", None) or "")]
-        if not refused or attempt == DISPLAY_TRIES:
+        # pytest's own steps, but that the teardown is decided once the case's outcome is known:
+        # a case to be run again keeps the fixtures of its module and session (a teardown up to
+        # the next item's parents, here its own).
+        if hasattr(item, "_request") and not item._request:
+            item._initrequest()
+        reports = [call_and_report(item, "setup", log=False)]
+        if reports[0].passed:
+            reports.append(call_and_report(item, "call", log=False))
+        again = attempt < DISPLAY_TRIES and _refused(reports)
+        reports.append(call_and_report(item, "teardown", log=False, nextitem=item.parent if again else nextitem))
+        if hasattr(item, "_request"):
+            item._request = False
+            item.funcargs = None
+        if not again:
             break
         reporter = item.config.pluginmanager.get_plugin("terminalreporter")
         if reporter:
             reporter.write_line(f"{item.nodeid}: Xvfb refused the program its display; the case runs again "
-                                f"({attempt + 1} of {DISPLAY_TRIES})")
+                                f"({attempt + 1} of {DISPLAY_TRIES}). What the try found:")
+            for report in again:
+                reporter.write_line(str(report.longrepr))
     for report in reports:
         item.ihook.pytest_runtest_logreport(report=report)
     item.ihook.pytest_runtest_logfinish(nodeid=item.nodeid, location=item.location)

@@ -25,4 +25,6 @@ def test_each_box_answers_as_the_keys_say(wine, display, dialog_driver, shots, a
     printed = display.drive(wine.command(dialog_driver, *arguments), actions, f"wine-{shots}",
                             env=wine.environment({"DISPLAY": display.name, "WINEDEBUG": wine.DIAGNOSTICS}))
     wine.refused_display(printed)
+    # Wine's own diagnostics, kept for the check above, are not the driver's.
+    printed = "".join(line for line in printed.splitlines(True) if ":err:winediag:" not in line)
     assert printed == f"answer=<{answer}>\n"

@@ -11,6 +11,7 @@
 
 #ifndef _WIN32
 #include <sys/file.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -162,20 +163,35 @@ TEST_F(FileChannels, AFileLockedByAnotherProcessIsASharingViolation) {
 TEST_F(FileChannels, DevicesAndPipesHaveNoLengthAndDoNotBlock) {
   const fs::path fifo = folder / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
-  // A pipe or device locked by another program (here: by another open) is no file held open
-  // without sharing: it opens all the same.
-  const int locker = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(locker, 0);
-  ASSERT_EQ(flock(locker, LOCK_EX | LOCK_NB), 0);
   FileNumber number = open(fifo);
   EXPECT_EQ(fileLength(number), 0u);
   EXPECT_TRUE(readBytes(number, fileLength(number)).empty());
   closeFile(number);
-  ::close(locker);
   number = open("/dev/zero");
   EXPECT_EQ(fileLength(number), 0u);
   closeFile(number);
   EXPECT_EQ(currentErrorState(), 0);
+}
+
+// Held by another program (here: by another open), a pipe is refused, as its readers would each
+// take part of what it sends; a device is one node for everybody, and opens all the same.
+TEST_F(FileChannels, APipeHeldElsewhereIsRefusedADeviceIsNot) {
+  const fs::path fifo = folder / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  // A node of /dev/null's own kind, so that the lock taken here is on no device others use.
+  const fs::path device = folder / "null";
+  if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "no device nodes may be made here";
+  for (const fs::path& node : {fifo, device}) {
+    const int locker = ::open(node.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(locker, 0);
+    ASSERT_EQ(flock(locker, LOCK_EX | LOCK_NB), 0);
+    clearErrorState();
+    const FileNumber number = open(node);
+    EXPECT_EQ(currentErrorState(), node == fifo ? 70 : 0) << node;
+    EXPECT_EQ(isFileOpenForTesting(number), node == device) << node;
+    closeFile(number);
+    ::close(locker);
+  }
 }
 #endif
 

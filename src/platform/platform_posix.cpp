@@ -50,12 +50,16 @@ bool refusesWrites(int fd) {
 
 // Why Windows would refuse to remove or replace the entry that lstat described: a folder, a
 // read-only file, or a file another program holds open without sharing; 0 when it would not.
-std::uint32_t refusalToRemove(const std::string& path, const struct stat& info) {
+// An open that shares (a run's list, still open for a moment after it took its name) holds a
+// shared lock and refuses nothing, nor does another run's check at the same moment: only an
+// open without sharing, an exclusive lock, does. Asked whether a file is unused at all, any
+// open of ours refuses.
+std::uint32_t refusalToRemove(const std::string& path, const struct stat& info, bool unusedOnly = false) {
   if (S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0)) return kErrorAccessDenied;
   if (S_ISREG(info.st_mode)) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (fd >= 0) {
-      const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+      const bool held = flock(fd, (unusedOnly ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && errno == EWOULDBLOCK;
       close(fd);
       if (held) return kErrorSharingViolation;
     }
@@ -112,10 +116,12 @@ class PosixSystem final : public SystemInterface {
     // whose writer has gone reads as ended at once).
     if (S_ISREG(info.st_mode) || !wantsWrite) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // No sharing: an exclusive lock that every other open of ours, in any process, asks for
-    // too. A lock held elsewhere is a sharing violation. Only a file is locked: a device or a
-    // pipe is one node for everybody (/dev/zero, /dev/null), and a lock on it would refuse the
-    // device to every other program that locks it, another run of ours among them.
-    if (S_ISREG(info.st_mode) && flock(fd, (shareMode == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    // too. A lock held elsewhere is a sharing violation. A pipe is locked as a file is: two
+    // readers would each take part of what it sends. A device is not: it is one node for
+    // everybody (/dev/zero, /dev/null), and a lock on it would refuse it to every other program
+    // that locks it, another run of ours among them.
+    const bool device = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode);
+    if (!device && flock(fd, (shareMode == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
       const int error = errno;
       close(fd);
       // A new file locked by someone else in the moment between its making and its lock is one
@@ -249,26 +255,10 @@ class PosixSystem final : public SystemInterface {
   }
   bool findClose(SystemHandle search) override { return posix::findClose(search); }
 
-  bool deleteFile(const char16_t* name) override {
-    const std::string path = utf8::encodeSystemName(name);
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0) {
-      failWithErrno(errno);
-      return false;
-    }
-    if (const std::uint32_t refusal = refusalToRemove(path, info)) {
-      failWith(refusal);
-      return false;
-    }
-    if (unlink(path.c_str()) != 0) {
-      failWithErrno(errno);
-      return false;
-    }
-    return true;
-  }
+  bool deleteFile(const char16_t* name) override { return deleteIf(name, false); }
 
   // Every open of ours holds a lock, so the deletion's own check finds a file in use.
-  bool deleteUnusedFile(const char16_t* name) override { return deleteFile(name); }
+  bool deleteUnusedFile(const char16_t* name) override { return deleteIf(name, true); }
 
   bool moveFileReplacing(const char16_t* from, const char16_t* to) override {
     const std::string source = utf8::encodeSystemName(from);
@@ -304,6 +294,24 @@ class PosixSystem final : public SystemInterface {
   }
 
  private:
+  bool deleteIf(const char16_t* name, bool unusedOnly) {
+    const std::string path = utf8::encodeSystemName(name);
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) {
+      failWithErrno(errno);
+      return false;
+    }
+    if (const std::uint32_t refusal = refusalToRemove(path, info, unusedOnly)) {
+      failWith(refusal);
+      return false;
+    }
+    if (unlink(path.c_str()) != 0) {
+      failWithErrno(errno);
+      return false;
+    }
+    return true;
+  }
+
   std::uint32_t errorMode_ = 0;
 };
 

@@ -187,6 +187,39 @@ TEST_F(PosixSystem, CreateFileAnswersAsWindowsDoes) {
   system.closeHandle(holder);
 }
 
+// A file another open holds: one that shares (a run's list, open for a moment after it took its
+// name) may be replaced or removed, as Windows allows with delete sharing; one held without
+// sharing may not. Only the question whether a file is unused at all sees every open.
+TEST_F(PosixSystem, AFileHeldWithSharingGivesWayOneHeldWithoutDoesNot) {
+  for (const std::uint32_t share : {platform::kShareDelete, 0u}) {
+    const bool givesWay = share != 0;
+    writeWholeFile(folder / "held", "held");
+    writeWholeFile(folder / "new", "new");
+    const SystemHandle holder = system.createFile(u16(folder / "held").c_str(), platform::kGenericWrite, share);
+    ASSERT_NE(holder, kInvalidHandle);
+    const std::uint32_t unused = errorAfter([&] { EXPECT_FALSE(system.deleteUnusedFile(u16(folder / "held").c_str())); });
+    EXPECT_EQ(unused, platform::kErrorSharingViolation) << share;
+    bool moved = false;
+    const std::uint32_t moving =
+        errorAfter([&] { moved = system.moveFileReplacing(u16(folder / "new").c_str(), u16(folder / "held").c_str()); });
+    EXPECT_EQ(moved, givesWay) << share;
+    EXPECT_EQ(readWholeFile(folder / "held"), givesWay ? "new" : "held") << share;
+    if (!givesWay) {
+      EXPECT_EQ(moving, platform::kErrorSharingViolation);
+    }
+    writeWholeFile(folder / "other", "other");
+    const SystemHandle second = system.createFile(u16(folder / "other").c_str(), platform::kGenericWrite, share);
+    ASSERT_NE(second, kInvalidHandle);
+    EXPECT_EQ(system.deleteFile(u16(folder / "other").c_str()), givesWay) << share;
+    EXPECT_EQ(fs::exists(folder / "other"), !givesWay) << share;
+    EXPECT_TRUE(system.closeHandle(second));
+    EXPECT_TRUE(system.closeHandle(holder));
+    fs::remove(folder / "held");
+    fs::remove(folder / "new");
+    fs::remove(folder / "other");
+  }
+}
+
 TEST_F(PosixSystem, PermissionBitsRefuseOthersWithAccessDenied) {
   writeWholeFile(folder / "secret", "x");
   fs::permissions(folder / "secret", fs::perms::none);
