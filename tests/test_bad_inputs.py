@@ -9,6 +9,7 @@ import hashlib
 import os
 import random
 import re
+import socket
 import stat
 import subprocess
 import sys
@@ -127,6 +128,12 @@ def _link(path, hold):
     path.symlink_to(path.with_name("real.txt"))
 
 
+def _socket(path, hold):
+    listening = socket.socket(socket.AF_UNIX)
+    listening.bind(str(path))
+    listening.close()  # the socket's name stays
+
+
 def _held(path, hold):
     path.write_bytes(b"LEX\ncat\n")
     hold(path)
@@ -182,6 +189,8 @@ CASES = [
                  id="a folder"),
     pytest.param(Case("held.txt", _held, status=1, reason=HELD), id="held by another program"),
     pytest.param(Case("fifo.txt", lambda path, hold: os.mkfifo(path), found="0 3"), id="a FIFO, not waited on"),
+    pytest.param(Case("socket.txt", _socket, status=1, reason="It is not a file but a pipe, a device or a socket. "
+                      "Drop a dictionary file."), id="a socket"),
     # A device is read to its end, and one without an end is too large for any memory.
     pytest.param(Case("/dev/zero", None, status=1,
                       reason="It is too large to fit in memory. Use a smaller dictionary or close other programs."),

@@ -136,6 +136,8 @@ TEST(PosixErrors, ErrnoBecomesTheCodeWindowsGivesForTheSameFailure) {
       {ENAMETOOLONG, false, platform::kErrorFilenameTooLong},
       {ENOEXEC, false, platform::kErrorBadExeFormat},
       {EBADF, false, platform::kErrorInvalidHandle},
+      {ENXIO, false, platform::kErrorBadFileType},  // a socket opened as a file
+      {ENODEV, false, platform::kErrorBadFileType},
       {ELOOP, false, platform::kErrorInvalidFunction},  // anything unforeseen
       {0, false, platform::kErrorInvalidFunction},
   };

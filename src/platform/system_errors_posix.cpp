@@ -38,6 +38,9 @@ std::uint32_t systemCodeFromErrno(int error, bool missingIsFolder) {
     case EFBIG: return kErrorFileTooLarge;
     case ENOEXEC: return kErrorBadExeFormat;
     case EBADF: return kErrorInvalidHandle;
+    // A socket, or a device without a driver behind it: no file to read.
+    case ENXIO:
+    case ENODEV: return kErrorBadFileType;
     default: return kErrorInvalidFunction;  // anything else: a code that translates to 75
   }
 }
