@@ -100,9 +100,21 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     exec)
       shift
       [ -f "$READY" ] || wine_start >/dev/null 2>&1
-      # Wine's consoles end lines with CR LF; what reads the output (CTest, the test listing)
-      # expects LF. The program's own exit code is kept.
-      WINE_TIMEOUT=${WINE_TIMEOUT:-300} wine_run "$@" | tr -d '\r'
+      # What the program printed is kept aside too: a test program prints before anything else,
+      # so one that failed having printed nothing at all never got to run (Wine, now and then,
+      # ends a process as it starts, silently). It is run once more, and the run says so.
+      said=$(mktemp "$WINE_ROOT/tmp/exec.XXXXXX") || exit 1
+      trap 'rm -f "$said"' EXIT
+      for try in 1 2; do
+        # Wine's consoles end lines with CR LF; what reads the output (CTest, the test listing)
+        # expects LF. The program's own exit code is kept.
+        WINE_TIMEOUT=${WINE_TIMEOUT:-300} wine_run "$@" 2> >(tee -a "$said" >&2) | tee -a "$said" | tr -d '\r'
+        status=${PIPESTATUS[0]}
+        wait  # for the error output's copy
+        [ "$status" -ne 0 ] && [ ! -s "$said" ] && [ "$try" -eq 1 ] || break
+        echo "wine-env.sh: $1 ended with exit code $status before it printed anything; it runs once more" >&2
+      done
+      exit "$status"
       ;;
     environment)
       (
