@@ -8,7 +8,7 @@ import subprocess
 from pathlib import Path
 
 import pytest
-from _pytest.runner import call_and_report
+from _pytest.runner import call_and_report, show_test_item
 
 from harness import display as display_module
 from harness import require
@@ -68,7 +68,10 @@ def pytest_runtest_protocol(item, nextitem):
             item._initrequest()
         reports = [call_and_report(item, "setup", log=False)]
         if reports[0].passed:
-            reports.append(call_and_report(item, "call", log=False))
+            if item.config.getoption("setupshow", False):
+                show_test_item(item)
+            if not item.config.getoption("setuponly", False):
+                reports.append(call_and_report(item, "call", log=False))
         again = attempt < DISPLAY_TRIES and _refused(reports)
         reports.append(call_and_report(item, "teardown", log=False, nextitem=item.parent if again else nextitem))
         if hasattr(item, "_request"):
