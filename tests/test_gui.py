@@ -353,15 +353,7 @@ def _failing_openers(app, env):
 def test_an_ending_with_a_last_box(app, display, start, shot, prepare, status, written):
     env = on_display(app, display)
     prepare(app, env)
-    process = start([app.program, app.dictionary], env)
-    input_box = display.box()
-    display.press(input_box, "Return")
-    question = display.box(input_box)
-    display.press(question, "Return")
-    last = display.box(question)
-    display.screenshot(shot)
-    display.press(last, "Return")
-    assert process.wait(timeout=20) == status
+    assert _yes_then_the_last_box(display, start([app.program, app.dictionary], env), shot) == status
     assert bytes_of(app.output("3_letter_wordsX19.txt")) == written
     assert app.editor_calls() is None
 
@@ -414,6 +406,19 @@ def _yes_to_both(display, process):
     return process.wait(timeout=20)
 
 
+def _yes_then_the_last_box(display, process, shot):
+    """The default length, Yes, and the box that follows, kept as SHOT and answered with Return;
+    returns the exit code."""
+    input_box = display.box()
+    display.press(input_box, "Return")
+    question = display.box(input_box)
+    display.press(question, "Return")
+    last = display.box(question)
+    display.screenshot(shot)
+    display.press(last, "Return")
+    return process.wait(timeout=20)
+
+
 # Without SciTE the list opens with the desktop's application for text files: xdg-open, else gio
 # open. The run ends once one of them has handed the list over, with no box of its own.
 @pytest.mark.parametrize("codes, started", [
@@ -442,15 +447,7 @@ def test_a_desktop_that_opens_text_files_with_nletter_gets_where_the_list_is(app
     # As the launcher's Exec= line starts it, waited for, as xdg-open waits for an application.
     opener.write_text(f'#!/bin/sh\n"{app.program}" --choose "$1"\necho "exit $?" >>"{log}"\n')
     opener.chmod(0o755)
-    process = start([app.program, app.dictionary], env)
-    input_box = display.box()
-    display.press(input_box, "Return")
-    question = display.box(input_box)
-    display.press(question, "Return")
-    told = display.box(question)
-    display.screenshot("linux-handed-back")
-    display.press(told, "Return")
-    assert process.wait(timeout=20) == 0
+    assert _yes_then_the_last_box(display, start([app.program, app.dictionary], env), "linux-handed-back") == 0
     assert log.read_text() == "exit 0\n"
     assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
     assert app.editor_calls() is None

@@ -14,6 +14,7 @@ someone else's file, or a % in its path, refused; uninstalled silently and by it
 removed by their names only. What is left on drive C: afterwards is compared with what was there before. Whatever a case installed is
 removed after it, even when it failed, so that each case finds the prefix as the last left it."""
 
+import contextlib
 import os
 import subprocess
 import time
@@ -508,17 +509,27 @@ def test_upgrade_over_a_link_named_uninstall_exe_installs_nothing(prefix, clean,
 
 # --- By its pages, into a folder of the user's own files --------------------------------------------
 
-def test_install_and_uninstall_by_the_pages(prefix, clean, setup, version, display, tmp_path):
-    before = clean
-    chosen = tmp_path / "Tools"
-    chosen.mkdir()
-    (chosen / "notes.txt").write_bytes(b"the user's own")
+@contextlib.contextmanager
+def setup_pages(prefix, setup, display):
+    """Starts the installer on the display and gives its pages the keyboard; yields the process
+    and the pages' window. An installer the case leaves running is killed."""
     display.no_boxes()
     installer = prefix.start(setup)
     try:
         pages = window(display, "^nletter .* Setup")
         display.focus(pages)
         time.sleep(0.5)  # a window just mapped may not yet take keys
+        yield installer, pages
+    finally:
+        if installer.poll() is None:
+            installer.kill()
+
+def test_install_and_uninstall_by_the_pages(prefix, clean, setup, version, display, tmp_path):
+    before = clean
+    chosen = tmp_path / "Tools"
+    chosen.mkdir()
+    (chosen / "notes.txt").write_bytes(b"the user's own")
+    with setup_pages(prefix, setup, display) as (installer, pages):
         # The components: the desktop shortcut (the list's second line) ticked, then Next; the
         # folder: its field is selected, typed over, then Install.
         display.act("key Down;key space")
@@ -532,9 +543,6 @@ def test_install_and_uninstall_by_the_pages(prefix, clean, setup, version, displ
         display.screenshot("installer-finish")
         # Finish, with "Try it on the sample dictionary" ticked: the program starts on words.txt.
         press_until(display, pages, "Return", lambda: installer.poll() is not None, "the installer ended")
-    finally:
-        if installer.poll() is None:
-            installer.kill()
     assert installer.wait() == 0
     assert sorted(p.name for p in chosen.iterdir()) == sorted(INSTALLED + ["notes.txt"])
 
@@ -573,12 +581,7 @@ def test_by_the_pages_a_folder_with_a_percent_is_refused(prefix, clean, setup, d
     # The folder page says why and stays; the installer, left, has installed nothing.
     before = clean
     chosen = tmp_path / "100%" / "nletter"
-    display.no_boxes()
-    installer = prefix.start(setup)
-    try:
-        pages = window(display, "^nletter .* Setup")
-        display.focus(pages)
-        time.sleep(0.5)  # a window just mapped may not yet take keys
+    with setup_pages(prefix, setup, display) as (installer, pages):
         display.act("key Return")
         display.act(f"type {prefix.windows(chosen)};key Return")
 
@@ -592,9 +595,6 @@ def test_by_the_pages_a_folder_with_a_percent_is_refused(prefix, clean, setup, d
         # Cancel, and Yes to leaving.
         press_until(display, pages, "Escape", lambda: refusal(), "the question to leave")
         press_until(display, refusal()[0], "Return", lambda: installer.poll() is not None, "the installer ended")
-    finally:
-        if installer.poll() is None:
-            installer.kill()
     assert not (tmp_path / "100%").exists()
     assert prefix.registry(UNINSTALL_KEY) is None
     assert new_files(prefix, before) == []

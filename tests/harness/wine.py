@@ -79,7 +79,11 @@ def started(display, app, command, **variables):
     with tempfile.TemporaryFile() as said:
         process = subprocess.Popen([str(part) for part in command], env=env, cwd=app.scratch,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=said)
-        process.wine_said = lambda: (said.seek(0), said.read().decode("utf-8", "replace"))[1]
+
+        def wine_said():
+            said.seek(0)
+            return said.read().decode("utf-8", "replace")
+        process.wine_said = wine_said
         try:
             yield process
         finally:
