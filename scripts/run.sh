@@ -7,6 +7,14 @@
 #   scripts/run.sh [DICTIONARY]
 set -euo pipefail
 root=$(CDPATH= cd -- "$(dirname "$0")/.." && pwd)
+# A dictionary given is named from where the command was typed, not from the sources.
+dictionary=$root/examples/words.txt
+if [ -n "${1:-}" ]; then
+  case $1 in
+    /*) dictionary=$1 ;;
+    *) dictionary=$PWD/$1 ;;
+  esac
+fi
 cd "$root"
 scripts/install-deps.sh --desktop
 cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNLETTER_TESTS=OFF >/dev/null
@@ -17,5 +25,4 @@ trap 'rm -f "$log"' EXIT
 ninja -C build/run nletter >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 rm -f "$log"
 trap - EXIT
-dictionary=${1:-$root/examples/words.txt}
 exec build/run/nletter "$dictionary"
