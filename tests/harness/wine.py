@@ -94,7 +94,14 @@ def started(display, app, command, **variables):
 
 
 def set_dpi(dpi):
-    """The screen's dots per inch as Windows programs read them (the prefix's LogPixels)."""
-    subprocess.run(command("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
-                           "/d", str(dpi), "/f"), env=environment(), stdin=subprocess.DEVNULL,
-                   capture_output=True, timeout=60, check=True)
+    """The screen's dots per inch as Windows programs read them (the prefix's LogPixels). Wine
+    now and then ends a program as it starts: the setting, the same however often it is made,
+    is tried once more before the failure is told, with what reg said."""
+    for _ in range(2):
+        done = subprocess.run(command("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                                      "REG_DWORD", "/d", str(dpi), "/f"), env=environment(),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        if done.returncode == 0:
+            return
+    said = (done.stdout + done.stderr).decode("utf-8", "replace").strip()
+    raise RuntimeError(f"LogPixels {dpi} not set: reg ended with exit code {done.returncode}: {said!r}")
