@@ -12,6 +12,11 @@ constexpr std::uint32_t kSkippedAttributes = platform::kAttributeHidden | platfo
                                              platform::kAttributeVolumeLabel |
                                              platform::kAttributeDirectory;
 
+bool sameUnits(const char16_t* one, const char16_t* other) {
+  while (*one != 0 && *one == *other) ++one, ++other;
+  return *one == *other;
+}
+
 // Deletes the ordinary files the zero-terminated search pattern matches; the folder part of a
 // found name is the pattern's first `folderLength` units. Returns the error to record, once
 // the search has been ended.
@@ -28,6 +33,10 @@ ErrorNumber deleteMatches(const char16_t* search, std::size_t folderLength, cons
     std::size_t nameLength = 0;
     while (entry.name[nameLength] != 0) ++nameLength;
     std::memcpy(fullName + folderLength, entry.name, (nameLength + 1) * sizeof(char16_t));
+    // The spared file by the very name is spared without asking the system: two lookups of the
+    // name, one for each side, could each meet another file when another run moves its list
+    // over the name between them. Only another spelling of the name is compared by identity.
+    if (spare && sameUnits(fullName, spare)) continue;
     if (spare && platform::namesSameFile(fullName, spare)) continue;
     const auto deleted = guardedSystemCall([&] { return system.deleteFile(fullName); });
     if (deleted.failed) return deleted.error;

@@ -131,3 +131,17 @@ TEST_F(DeleteMatchingFiles, AFileHeldOpenIsASharingViolation) {
   EXPECT_TRUE(has("held.txt"));
   platform::realSystem().closeHandle(holder);
 }
+
+#ifndef _WIN32
+// The file spared by its very name stays whatever a lookup of that name would find meanwhile
+// (here nothing: a link that leads nowhere, as a name between two runs' moves can): only the
+// other names the pattern meets go.
+TEST_F(DeleteMatchingFiles, TheFileSparedByItsVeryNameStaysWhateverALookupFinds) {
+  fs::create_symlink(folder / "gone", folder / "3_letter_wordsX19.txt");
+  make("3_letter_wordsX18.txt");
+  deleteMatchingFilesSparing(pattern("3_letter_wordsX1?.txt"), pattern("3_letter_wordsX19.txt"));
+  EXPECT_TRUE(fs::is_symlink(folder / "3_letter_wordsX19.txt"));
+  EXPECT_FALSE(has("3_letter_wordsX18.txt"));
+  EXPECT_EQ(currentErrorState(), 0);
+}
+#endif
