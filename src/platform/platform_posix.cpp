@@ -54,13 +54,22 @@ bool refusesWrites(int fd) {
 // shared lock and refuses nothing, nor does another run's check at the same moment: only an
 // open without sharing, an exclusive lock, does. Asked whether a file is unused at all, any
 // open of ours refuses.
-std::uint32_t refusalToRemove(const std::string& path, const struct stat& info, bool unusedOnly = false) {
+// The check's own open, with its lock, is left in `kept` when one is given, for the caller to
+// close once the file is gone: a run that makes the file meanwhile (a draft, just created and
+// not yet locked) then finds it locked and takes another name, rather than losing it after it
+// was found unused.
+std::uint32_t refusalToRemove(const std::string& path, const struct stat& info, bool unusedOnly = false,
+                              int* kept = nullptr) {
   if (S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0)) return kErrorAccessDenied;
   if (S_ISREG(info.st_mode)) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (fd >= 0) {
       const bool held = flock(fd, (unusedOnly ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-      close(fd);
+      if (held || !kept) {
+        close(fd);
+      } else {
+        *kept = fd;
+      }
       if (held) return kErrorSharingViolation;
     }
   }
@@ -301,12 +310,16 @@ class PosixSystem final : public SystemInterface {
       failWithErrno(errno);
       return false;
     }
-    if (const std::uint32_t refusal = refusalToRemove(path, info, unusedOnly)) {
+    int checked = -1;
+    if (const std::uint32_t refusal = refusalToRemove(path, info, unusedOnly, &checked)) {
       failWith(refusal);
       return false;
     }
-    if (unlink(path.c_str()) != 0) {
-      failWithErrno(errno);
+    const bool removed = unlink(path.c_str()) == 0;
+    const int error = errno;
+    if (checked >= 0) close(checked);
+    if (!removed) {
+      failWithErrno(error);
       return false;
     }
     return true;
