@@ -9,6 +9,7 @@ that no file but the list is touched."""
 import os
 import socket
 import subprocess
+import sys
 from pathlib import Path
 
 import pytest
@@ -227,6 +228,61 @@ def test_something_not_a_file_in_the_lists_place(app, make):
     assert (listed.is_fifo() if make == "fifo" else listed.is_socket())
     assert app.outputs() == ["3_letter_wordsX19.txt"], "no draft is left behind"
     assert app.editor_calls() is None
+
+
+# --- File systems without flock of their own -----------------------------------------------------
+# NFS carries flock by byte-range locks: the dictionary, opened to be read and locked against
+# writers, and the draft, opened to be written and locked against removal, are locks it cannot
+# give (EBADF). A server without a lock manager refuses every lock (ENOLCK), and some file systems
+# have none (EOPNOTSUPP, ENOSYS). The program's own flock answers as they do for the files under
+# one folder, preloaded: the run goes on without those locks, as on a Windows share without share
+# modes, and an earlier list is replaced as usual.
+HOLDER = ("import fcntl, sys, time\n"
+          "held = open(sys.argv[1], 'rb')\n"
+          "fcntl.flock(held, fcntl.LOCK_EX)\n"
+          "print('held', flush=True)\n"
+          "time.sleep(120)\n")
+
+
+def run_on_locks(app, build, folder, answer, **options):
+    """Runs the program on the dictionary, 3 and Yes, with flock answering as ANSWER says for the
+    files under FOLDER."""
+    return run(app, app.dictionary, "3\ny\n", LD_PRELOAD=build / "libflock_as_nfs.so",
+               NLETTER_FLOCK_FOLDER=os.path.realpath(folder), NLETTER_FLOCK_ANSWER=answer, **options)
+
+
+@pytest.mark.parametrize("answer", ["nfs", "ENOLCK", "EOPNOTSUPP", "ENOSYS"])
+@pytest.mark.parametrize("where", ["words", "app"], ids=["the dictionary's folder", "the program's folder"])
+def test_a_lock_the_file_system_cannot_give_is_done_without(app, build, where, answer):
+    app.dictionary.write_text("LEX\ncat\n")
+    listed = app.output("3_letter_wordsX19.txt")
+    listed.write_bytes(b"an earlier list")
+    result = run_on_locks(app, build, getattr(app, where), answer)
+    assert result.status == 0, result.out
+    assert result.out.rstrip("\n").endswith(f"The word list is in\n{listed}"), result.out
+    assert listed.read_bytes() == BOM + b"cat"
+    assert app.outputs() == ["3_letter_wordsX19.txt"], "no draft is left behind"
+
+
+def test_on_nfs_a_list_another_program_holds_is_still_refused(app, build):
+    # The holder's lock is one NFS gives (a shared lock asked of a file open for reading meets
+    # it): it is another program's, and the earlier list stays as it was.
+    app.dictionary.write_text("LEX\ncat\n")
+    listed = app.output("3_letter_wordsX19.txt")
+    listed.write_bytes(b"an earlier list")
+    holder = subprocess.Popen([sys.executable, "-c", HOLDER, os.fsencode(listed)], stdout=subprocess.PIPE)
+    try:
+        assert holder.stdout.readline() == b"held\n", "the holder took no lock"
+        result = run_on_locks(app, build, app.app, "nfs")
+    finally:
+        holder.kill()
+        holder.wait()
+        holder.stdout.close()
+    assert result.status == 1, result.out
+    assert error_text(result.out) == message(UNWRITTEN, listed, "Another program is using it. Close the earlier list "
+                                             "in the editor and try again.")
+    assert listed.read_bytes() == b"an earlier list"
+    assert app.outputs() == ["3_letter_wordsX19.txt"], "no draft is left behind"
 
 
 # --- Control characters in the names shown ------------------------------------------------------

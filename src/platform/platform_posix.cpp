@@ -48,6 +48,15 @@ bool refusesWrites(int fd) {
   return false;
 }
 
+// Whether a failed flock says the file system has no such locks to give, rather than that
+// another process holds one: NFS carries flock by byte-range locks, and refuses an exclusive
+// one on a file opened only for reading (EBADF); a server without a lock manager says ENOLCK;
+// some file systems have no flock at all. The file is then used without that lock, as Windows
+// uses a file on a file system without share modes.
+bool lockUnavailable(int error) {
+  return error == EBADF || error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
+}
+
 // Why Windows would refuse to remove or replace the entry that lstat described: a folder, a
 // read-only file, or a file another program holds open without sharing; 0 when it would not.
 // An open that shares (a run's list, still open for a moment after it took its name) holds a
@@ -128,9 +137,10 @@ class PosixSystem final : public SystemInterface {
     // too. A lock held elsewhere is a sharing violation. A pipe is locked as a file is: two
     // readers would each take part of what it sends. A device is not: it is one node for
     // everybody (/dev/zero, /dev/null), and a lock on it would refuse it to every other program
-    // that locks it, another run of ours among them.
+    // that locks it, another run of ours among them. A lock the file system cannot give at all
+    // is done without.
     const bool device = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode);
-    if (!device && flock(fd, (shareMode == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    if (!device && flock(fd, (shareMode == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && !lockUnavailable(errno)) {
       const int error = errno;
       close(fd);
       // A new file locked by someone else in the moment between its making and its lock is one
