@@ -420,10 +420,15 @@ def _yes_then_the_last_box(display, process, shot):
 
 
 # Without SciTE the list opens with the desktop's application for text files: xdg-open, else gio
-# open. The run ends once one of them has handed the list over, with no box of its own.
+# open. The run ends once one of them has handed the list over, with no box of its own. xdg-open
+# waits for the application it starts and ends with that application's code: only its own 3 (no
+# application found) has gio open tried; any other ending is the list handed over, opened once.
 @pytest.mark.parametrize("codes, started", [
     pytest.param({"xdg-open": 0, "gio": 0}, ["xdg-open {list}"], id="xdg-open"),
-    pytest.param({"xdg-open": 4, "gio": 0}, ["xdg-open {list}", "gio open {list}"], id="xdg-open fails: gio open"),
+    pytest.param({"xdg-open": 3, "gio": 0}, ["xdg-open {list}", "gio open {list}"],
+                 id="xdg-open finds no application: gio open"),
+    pytest.param({"xdg-open": 1, "gio": 0}, ["xdg-open {list}"], id="a viewer closed with Escape: opened once"),
+    pytest.param({"xdg-open": 4, "gio": 0}, ["xdg-open {list}"], id="xdg-open's own failure: opened once"),
     pytest.param({"gio": 0}, ["gio open {list}"], id="gio open alone"),
 ])
 def test_without_scite_the_desktops_opener_opens_the_list(app, display, start, codes, started):

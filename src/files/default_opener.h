@@ -5,8 +5,9 @@
 #include "text/text.h"
 
 // Hands the file to the system's default application for its type and returns once it has
-// been handed over: true when that succeeded. On Linux the desktop's opener (xdg-open, else
-// gio open) is started on it and its exit code says; on Windows the "open" verb of the shell.
+// been handed over: true when that succeeded. On Linux the desktop's opener is started on it:
+// xdg-open, whose ending says the file was handed over unless it found no application, else
+// gio open, whose exit code says; on Windows the "open" verb of the shell.
 // A failure records its translated system error, as a launch does.
 bool openWithDefaultApplication(const WideText& path);
 

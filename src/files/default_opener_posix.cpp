@@ -1,21 +1,34 @@
 // The desktop's opener on Linux: xdg-open, the freedesktop.org tool every desktop answers to
-// (GNOME, KDE, Xfce... each its own way); where it is missing or fails, GLib's gio open, which
-// reads the same associations. Each is found on the PATH, as the editor is, and waited for: it
-// ends once it has handed the file over.
+// (GNOME, KDE, Xfce... each its own way); where it is missing or finds no application, GLib's
+// gio open, which reads the same associations. Each is found on the PATH, as the editor is, and
+// waited for: it ends once it has handed the file over.
 #include "files/default_opener.h"
 
 #include "command_line/command_line.h"
 #include "files/process_launch.h"
 #include "runtime/runtime_errors.h"
 
+namespace {
+
+// xdg-open's own code for "no tool to open the file with". Any other code is the application's
+// once xdg-open has started one and waited for it (a viewer closed with Escape ends with 1):
+// the file was handed over, and a second opener would only show it again.
+constexpr std::int32_t kXdgOpenFoundNoTool = 3;
+
+// Starts the opener on the file and waits for it: false when it could not be started at all,
+// otherwise its exit code is in *code.
+bool started(const char16_t* opener, const WideText& path, std::int32_t* code) {
+  FailureWatch launching;
+  *code = launchProgram(concatText(wideText(opener), quotedArgument(path)), kSwShowNormal,
+                        LaunchWait::untilEnded, HandleInheritance::none);
+  return !launching.first();
+}
+
+}  // namespace
+
 bool openWithDefaultApplication(const WideText& path) {
   if (DefaultOpener opener = defaultOpenerForTesting()) return opener(path);
-  for (const std::u16string_view opener : {std::u16string_view(u"xdg-open "), std::u16string_view(u"gio open ")}) {
-    FailureWatch launching;
-    const std::int32_t code =
-        launchProgram(concatText(WideText(opener), quotedArgument(path)), kSwShowNormal, LaunchWait::untilEnded,
-                      HandleInheritance::none);
-    if (!launching.first() && code == 0) return true;
-  }
-  return false;
+  std::int32_t code = 0;
+  if (started(u"xdg-open ", path, &code) && code != kXdgOpenFoundNoTool) return true;
+  return started(u"gio open ", path, &code) && code == 0;
 }
