@@ -466,6 +466,34 @@ def test_an_editor_installed_as_scite_answers_to_SciTE(app, display, start):
     assert app.editor_calls() == f"<{app.output('3_letter_wordsX19.txt')}> sizes 10\n"
 
 
+# A program of a name the run starts, left in the folder the run was started from (a downloads
+# folder), is never the one started, even where the PATH names that folder (an empty entry, "."):
+# the editor, or the desktop's opener, is the one in a folder of the PATH named in full.
+@pytest.mark.parametrize("openers", [None, {"xdg-open": 0, "gio": 0}], ids=["the editor", "the desktop's opener"])
+def test_no_program_is_started_from_the_folder_the_run_started_in(app, display, start, monkeypatch, openers):
+    here = app.scratch / "downloads"
+    here.mkdir()
+    planted_log = app.scratch / "planted.log"
+    for name in ("SciTE", "scite", "xdg-open", "gio"):
+        (here / name).write_text(f'#!/bin/sh\necho "{name} $*" >>"{planted_log}"\n')
+        (here / name).chmod(0o755)
+    env = on_display(app, display)
+    if openers:
+        _stand_in_openers(app, env, openers)
+    else:
+        env["PATH"] = str(app.bin)
+    env["PATH"] = f":.:{env['PATH']}:"
+    monkeypatch.chdir(here)
+    assert _yes_to_both(display, start([app.program, app.dictionary], env)) == 0
+    output = app.output("3_letter_wordsX19.txt")
+    assert not planted_log.exists(), planted_log.read_text()
+    if openers:
+        assert (app.scratch / "opener.log").read_text() == f"xdg-open {output}\n"
+        assert app.editor_calls() is None
+    else:
+        assert app.editor_calls() == f"<{output}> sizes 10\n"
+
+
 # The editor gets the list's very path, whatever the program's folder holds: its name reaches
 # the editor through a command line written and split by the same rules.
 @pytest.mark.parametrize("folder", [b'app "q"', b'a\\"b', b"lat\xe9 x"],

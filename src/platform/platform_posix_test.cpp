@@ -368,6 +368,36 @@ TEST_F(PosixSystem, TheProgramSearchFollowsThePathAsWindowsWould) {
   }
 }
 
+// A program of the name we start, left where the run happens to stand (a downloads folder), is
+// never the one started: the PATH entries that name the current folder are passed over.
+TEST_F(PosixSystem, TheProgramSearchNeverLooksInTheCurrentFolder) {
+  const fs::path here = folder / "here", bin = folder / "bin";
+  fs::create_directories(here / "rel");
+  fs::create_directory(bin);
+  makeScript(here / "tool", "exit 6");
+  makeScript(here / "rel" / "tool", "exit 6");
+  makeScript(bin / "tool", "exit 2");
+  const struct {
+    std::string path;
+    std::int64_t expected;
+  } rows[] = {
+      {":" + bin.string(), 2},        // an empty entry first
+      {bin.string() + ":", 2},        // ...or last
+      {"." + std::string(":") + bin.string(), 2},
+      {"rel:" + bin.string(), 2},     // a folder below the current one
+      {"", -static_cast<std::int64_t>(platform::kErrorFileNotFound)},
+      {".:rel::", -static_cast<std::int64_t>(platform::kErrorFileNotFound)},
+  };
+  const fs::path previous = fs::current_path();
+  fs::current_path(here);
+  for (const auto& row : rows) {
+    const PathForTest path(row.path);
+    EXPECT_EQ(run(u"tool"), row.expected) << "PATH=" << row.path;
+    EXPECT_EQ(run(u"TOOL"), row.expected) << "whatever the case, PATH=" << row.path;
+  }
+  fs::current_path(previous);
+}
+
 TEST_F(PosixSystem, AProcessIsStartedWaitedForAndGivesItsExitCode) {
   makeScript(folder / "args", "printf '<%s>' \"$@\" > \"$(dirname \"$0\")/args.out\"; exit 9");
   const struct {

@@ -33,7 +33,7 @@ bool findClose(SystemHandle search);
 
 // --- The program a command names (program_search_posix.cpp) --------------------------------
 
-// The path of the program that `name` names, found as the Windows search finds a bare name;
+// The path of the program that `name` names: a bare name along the PATH's absolute folders;
 // a file that may not be run only when nothing else is found; empty when there is none.
 std::string findProgram(const std::string& name);
 

@@ -29,7 +29,10 @@ bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-// The folders of the PATH in order; an empty entry is the current folder.
+// The folders of the PATH in order, those that name a folder by its full path alone. An empty
+// entry, ".", or any other relative one means wherever the run was started (a downloads
+// folder, an unpacked archive): a program found there by the name we chose would be one that
+// somebody put there for us to start, so those entries are passed over.
 std::vector<std::string> pathFolders() {
   const char* path = std::getenv("PATH");
   std::vector<std::string> folders;
@@ -38,7 +41,7 @@ std::vector<std::string> pathFolders() {
   while (start <= rest.size()) {
     const std::size_t colon = rest.find(':', start);
     std::string folder = rest.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-    folders.push_back(folder.empty() ? "." : folder);
+    if (!folder.empty() && folder[0] == '/') folders.push_back(folder);
     if (colon == std::string::npos) break;
     start = colon + 1;
   }
@@ -82,9 +85,9 @@ std::string caseBlindMatch(const std::string& folder, const std::string& name, C
 
 }  // namespace
 
-// Finds a program the way the Windows search does for a bare name: along the PATH, and
-// without regard to case, because Windows file names ignore it (an editor installed as
-// "scite" answers to "SciTE"). An exact name anywhere on the PATH wins over a name that
+// Finds a program for a bare name along the PATH (its absolute folders, never the current
+// one), and without regard to case, because Windows file names ignore it (an editor
+// installed as "scite" answers to "SciTE"). An exact name anywhere on the PATH wins over a name that
 // differs only in case. A file that may not be run is passed over; when nothing else is
 // found it is the answer, and starting it is refused.
 std::string findProgram(const std::string& name) {
