@@ -2,7 +2,9 @@
 // milliseconds, then appends one line to the file named by NLETTER_EDITOR_LOG: its arguments,
 // each between < and >, then the size of each file they name (or -1); it exits with the code
 // in NLETTER_EDITOR_EXIT (default 3). A log line that exists when nletter has ended shows that
-// nletter waited for its editor; the exit code shows that it ignored the editor's code.
+// nletter waited for its editor; the exit code shows that it ignored the editor's code. Where
+// NLETTER_EDITOR_WHERE_LOG is set, it appends its own full path to that file, a line a start:
+// which of several copies was started.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,11 @@ int main(int argc, char** argv) {
       out << ' ' << (error ? -1 : static_cast<long long>(size));
     }
     out << '\n';
+  }
+  if (const char* where = std::getenv("NLETTER_EDITOR_WHERE_LOG")) {
+    std::ofstream out(where, std::ios::app | std::ios::binary);
+    const std::u8string path = ownPath().u8string();
+    out.write(reinterpret_cast<const char*>(path.data()), static_cast<std::streamsize>(path.size())) << '\n';
   }
   const char* code = std::getenv("NLETTER_EDITOR_EXIT");
   return code ? std::atoi(code) : 3;

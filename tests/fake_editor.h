@@ -14,3 +14,6 @@ struct EditorArgument {
 
 // Arguments 1 and on.
 std::vector<EditorArgument> editorArguments(int argc, char** argv);
+// The full path of this very program, as the system started it (its name on the command line
+// says only what it was called).
+std::filesystem::path ownPath();

@@ -5,3 +5,8 @@ std::vector<EditorArgument> editorArguments(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) arguments.push_back({argv[i], argv[i]});
   return arguments;
 }
+
+std::filesystem::path ownPath() {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/exe", error);
+}

@@ -16,3 +16,12 @@ std::vector<EditorArgument> editorArguments(int, char**) {
   LocalFree(wide);
   return arguments;
 }
+
+std::filesystem::path ownPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) return std::filesystem::path(path.substr(0, length));
+    path.resize(path.size() * 2);
+  }
+}

@@ -277,13 +277,38 @@ def test_a_folder_in_the_lists_place(wine, display, window_text, app):
 
 
 def test_without_an_editor_the_list_is_written_and_the_user_told(wine, display, window_text, app):
-    # Gone from beside the program; the current folder (the search visits it too) has none.
+    # Gone from beside the program, and none on the PATH.
     (app.app / "SciTE.exe").unlink()
     text, status = three_boxes(wine, display, window_text, app, wine.windows_path(app.dictionary), "wine-no-editor")
     output = app.output("3_letter_wordsX19.txt")
     assert status == 0
     assert message("The word list is in", wine.windows_path(output), NO_EDITOR) in text
     assert bytes_of(output) == LIST_OF_3
+
+
+# --- Where the editor is found ---------------------------------------------------------------------
+# SciTE.exe is found beside the program, then along the PATH; never in the folder the run was
+# started from (a downloads folder beside the dictionary), which Windows' own search visits before
+# the PATH, nor through a PATH entry that names that folder ("." or an empty one). Each copy of the
+# stand-in logs where it is; the command line is the same whichever is started.
+@pytest.mark.parametrize("beside", [True, False], ids=["beside the program", "on the PATH"])
+def test_the_editor_is_never_one_left_in_the_working_folder(wine, display, app, beside):
+    on_path = app.scratch / "editor" / "SciTE.exe"
+    on_path.parent.mkdir()
+    shutil.copy(app.app / "SciTE.exe", on_path)
+    shutil.copy(app.app / "SciTE.exe", app.scratch / "SciTE.exe")  # the run starts in app.scratch
+    if not beside:
+        (app.app / "SciTE.exe").unlink()
+    where = app.scratch / "where.log"
+    with started(wine, display, app, wine.windows_path(app.dictionary),
+                 NLETTER_EDITOR_WHERE_LOG=wine.windows_path(where),
+                 WINEPATH=f".;;{wine.windows_path(on_path.parent)}") as process:
+        status = display.answer(process, TYPE_THREE, "key Return", seconds=SECONDS)
+    assert status == 0
+    expected = app.app / "SciTE.exe" if beside else on_path
+    assert where.read_text(encoding="utf-8").lower().splitlines() == [wine.windows_path(expected).lower()]
+    output = app.output("3_letter_wordsX19.txt")
+    assert app.editor_calls() == f"<{wine.windows_path(output)}> sizes 10\n"
 
 
 # --- The tag is the file's name alone: either slash separates folders --------------------------------

@@ -75,6 +75,57 @@ TEST_F(LaunchProgram, ALongCommandReachesTheProgramWhole) {
   EXPECT_EQ(readWholeFile(folder / "editor.log"), "<" + longArgument + "> sizes -1\n");
 }
 
+// A program of the name we start, left where the run happens to stand (a downloads folder), is
+// never the one started: not before the PATH, as Windows' own search would have it, nor through
+// PATH entries that name the current folder. The copy on the PATH is the one started.
+TEST_F(LaunchProgram, ABareNameIsNeverFoundInTheCurrentFolder) {
+#ifdef _WIN32
+  const std::string program = "nletterprobe.exe", separator = ";";
+#else
+  const std::string program = "nletterprobe", separator = ":";
+#endif
+  const fs::path here = folder / "here", bin = folder / "bin";
+  fs::create_directories(here / "rel");
+  fs::create_directory(bin);
+  for (const fs::path& copy : {here / program, here / "rel" / program, bin / program}) {
+    fs::copy_file(fs::path(fakeEditor()), copy);
+  }
+  const fs::path where = folder / "where.log";
+  setEnvironment("NLETTER_EDITOR_WHERE_LOG", where.string());
+  const struct {
+    std::string path;
+    bool found;  // the copy on the PATH; otherwise none
+  } rows[] = {
+      {bin.string(), true},
+      {"." + separator + separator + bin.string(), true},  // ".", then an empty entry
+      {"rel" + separator + bin.string() + separator, true},
+      {"." + separator + "rel", false},
+  };
+  const char* path = std::getenv("PATH");
+  const std::string previous = path ? path : "";
+  const fs::path start = fs::current_path();
+  fs::current_path(here);
+  for (const auto& row : rows) {
+    clearErrorState();
+    fs::remove(where);
+    setEnvironment("PATH", row.path);
+    const std::int32_t code = launchAndWait(W(u"nletterprobe \"x.txt\""));
+    if (row.found) {
+      EXPECT_EQ(code, 7) << row.path;
+      const std::string started = readWholeFile(where);
+      EXPECT_TRUE(!started.empty() && fs::equivalent(fs::path(std::u8string(started.begin(), started.end() - 1)), bin / program))
+          << row.path << ": " << started;
+    } else {
+      EXPECT_EQ(code, 0) << row.path;
+      EXPECT_EQ(currentErrorState(), 53) << row.path;
+      EXPECT_FALSE(fs::exists(where)) << row.path;
+    }
+  }
+  fs::current_path(start);
+  setEnvironment("PATH", previous);
+  setEnvironment("NLETTER_EDITOR_WHERE_LOG", "");
+}
+
 #ifndef _WIN32
 TEST_F(LaunchProgram, WithoutWaitingGivesTheProcessIdentifierAtOnce) {
   setEnvironment("NLETTER_EDITOR_SLEEP_MS", "30000");

@@ -1,9 +1,12 @@
 // The real Windows calls.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -21,6 +24,89 @@ void copyFound(const WIN32_FIND_DATAW& data, FoundEntry* entry) {
   entry->attributes = data.dwFileAttributes;
   static_assert(sizeof(entry->name) >= sizeof(data.cFileName));
   std::memcpy(entry->name, data.cFileName, sizeof(data.cFileName));
+}
+
+// The program a command line's first word names, as CreateProcessW reads that word: between
+// quotes, or up to the first blank.
+std::wstring programWord(const wchar_t* line) {
+  if (*line == L'"') {
+    const wchar_t* end = std::wcschr(line + 1, L'"');
+    return end ? std::wstring(line + 1, end) : std::wstring(line + 1);
+  }
+  return std::wstring(line, std::wcscspn(line, L" \t"));
+}
+
+bool isBareName(const std::wstring& name) { return name.find_first_of(L"\\/:") == std::wstring::npos; }
+
+// Whether a folder is named from a drive's root or a share, rather than from wherever the
+// process happens to stand.
+bool isFullPath(const std::wstring& folder) {
+  const auto slash = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  if (folder.size() >= 2 && slash(folder[0]) && slash(folder[1])) return true;
+  return folder.size() >= 3 && ((folder[0] | 0x20) >= L'a' && (folder[0] | 0x20) <= L'z') && folder[1] == L':' &&
+         slash(folder[2]);
+}
+
+std::wstring environmentText(const wchar_t* name) {
+  std::wstring value(GetEnvironmentVariableW(name, nullptr, 0), L'\0');
+  if (value.empty()) return value;
+  value.resize(GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size())));
+  return value;
+}
+
+// The folders a program we start by name may come from, in order: this program's own, then
+// those of the PATH. Never the current folder, which CreateProcessW would search before the
+// PATH: whoever left a program of that name in a downloads folder would have it started. A PATH
+// entry that is no full path (empty, ".") names the current folder too, and is passed over.
+std::vector<std::wstring> programFolders() {
+  std::vector<std::wstring> folders;
+  std::wstring own(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, own.data(), static_cast<DWORD>(own.size()));
+    if (length == 0) break;
+    if (length < own.size()) {
+      own.resize(length);
+      const std::size_t slash = own.find_last_of(L"\\/");
+      if (slash != std::wstring::npos) folders.push_back(own.substr(0, slash));
+      break;
+    }
+    own.resize(own.size() * 2);
+  }
+  const std::wstring path = environmentText(L"PATH");
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find(L';', start), path.size());
+    std::wstring folder = path.substr(start, end - start);
+    if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') {
+      folder = folder.substr(1, folder.size() - 2);
+    }
+    if (isFullPath(folder)) folders.push_back(folder);
+    start = end + 1;
+  }
+  return folders;
+}
+
+// The full path of the program a bare name names, searched in those folders alone, each
+// given to SearchPathW on its own (".exe" added to a name without an extension, as
+// CreateProcessW adds it); empty when none holds it.
+std::wstring foundProgram(const std::wstring& name) {
+  for (const std::wstring& folder : programFolders()) {
+    std::wstring found(MAX_PATH, L'\0');
+    const auto search = [&] {
+      return SearchPathW(folder.c_str(), name.c_str(), L".exe", static_cast<DWORD>(found.size()), found.data(),
+                         nullptr);
+    };
+    DWORD length = search();
+    if (length >= found.size()) {
+      found.resize(length);
+      length = search();
+    }
+    if (length == 0 || length >= found.size()) continue;
+    found.resize(length);
+    const DWORD attributes = GetFileAttributesW(found.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return found;
+  }
+  return {};
 }
 
 class WindowsSystem final : public SystemInterface {
@@ -156,10 +242,22 @@ class WindowsSystem final : public SystemInterface {
     SECURITY_ATTRIBUTES security{};
     security.nLength = sizeof(security);
     security.bInheritHandle = inheritHandles ? TRUE : FALSE;
+    // A bare name is found by our own search and started by its full path; the command line
+    // stays as it was, so the program sees the name it was called by. A name with a folder
+    // in it is the caller's choice, and goes to the system as it is.
+    const std::wstring name = programWord(reinterpret_cast<const wchar_t*>(commandLine));
+    std::wstring program;
+    if (isBareName(name)) {
+      program = name.empty() ? std::wstring() : foundProgram(name);
+      if (program.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+      }
+    }
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, reinterpret_cast<LPWSTR>(commandLine), &security, &security,
-                        inheritHandles ? TRUE : FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
-                        &startup, &process)) {
+    if (!CreateProcessW(program.empty() ? nullptr : program.c_str(), reinterpret_cast<LPWSTR>(commandLine),
+                        &security, &security, inheritHandles ? TRUE : FALSE, NORMAL_PRIORITY_CLASS, nullptr,
+                        nullptr, &startup, &process)) {
       return false;
     }
     started->process = fromHandle(process.hProcess);
