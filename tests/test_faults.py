@@ -6,10 +6,10 @@ name, links, FIFOs and short reads in the list's or the dictionary's place, and 
 characters in the names shown. Each case checks what the user is told, the exit code, and
 that no file but the list is touched."""
 
+import fcntl
 import os
 import socket
 import subprocess
-import sys
 from pathlib import Path
 
 import pytest
@@ -237,13 +237,6 @@ def test_something_not_a_file_in_the_lists_place(app, make):
 # have none (EOPNOTSUPP, ENOSYS). The program's own flock answers as they do for the files under
 # one folder, preloaded: the run goes on without those locks, as on a Windows share without share
 # modes, and an earlier list is replaced as usual.
-HOLDER = ("import fcntl, sys, time\n"
-          "held = open(sys.argv[1], 'rb')\n"
-          "fcntl.flock(held, fcntl.LOCK_EX)\n"
-          "print('held', flush=True)\n"
-          "time.sleep(120)\n")
-
-
 def run_on_locks(app, build, folder, answer, **options):
     """Runs the program on the dictionary, 3 and Yes, with flock answering as ANSWER says for the
     files under FOLDER."""
@@ -265,19 +258,14 @@ def test_a_lock_the_file_system_cannot_give_is_done_without(app, build, where, a
 
 
 def test_on_nfs_a_list_another_program_holds_is_still_refused(app, build):
-    # The holder's lock is one NFS gives (a shared lock asked of a file open for reading meets
-    # it): it is another program's, and the earlier list stays as it was.
+    # The test's own lock stands for another program's; it is one NFS gives (the shared lock the
+    # run asks of the list, open for reading, meets it): the earlier list stays as it was.
     app.dictionary.write_text("LEX\ncat\n")
     listed = app.output("3_letter_wordsX19.txt")
     listed.write_bytes(b"an earlier list")
-    holder = subprocess.Popen([sys.executable, "-c", HOLDER, os.fsencode(listed)], stdout=subprocess.PIPE)
-    try:
-        assert holder.stdout.readline() == b"held\n", "the holder took no lock"
+    with open(listed, "rb") as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
         result = run_on_locks(app, build, app.app, "nfs")
-    finally:
-        holder.kill()
-        holder.wait()
-        holder.stdout.close()
     assert result.status == 1, result.out
     assert error_text(result.out) == message(UNWRITTEN, listed, "Another program is using it. Close the earlier list "
                                              "in the editor and try again.")
