@@ -95,8 +95,8 @@ TEST(DictionaryWarning, OneLineForEachKind) {
       u"The dictionary is UTF-16 text (\"Unicode\" in Notepad), which nletter reads as UTF-8: the words found are "
       u"not its words. Open it in a text editor and save it as UTF-8.";
   const std::u16string latin1 =
-      u"The dictionary is not UTF-8 (Latin-1 or another code page, perhaps): its letters outside ASCII show as "
-      u"\uFFFD in the words found. Open it in a text editor and save it as UTF-8.";
+      u"The dictionary is not UTF-8 (Latin-1 or another code page, perhaps): its letters outside ASCII are lost, "
+      u"each shown as \uFFFD in the words found. Open it in a text editor and save it as UTF-8.";
   const std::u16string every =
       u"Each line of the dictionary ends in a CR, which counts as a letter: the words found are one letter shorter "
       u"than asked. Convert the file to LF line ends, or ask for one more.";

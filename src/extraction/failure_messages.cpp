@@ -166,7 +166,8 @@ WideText dictionaryWarning(const DictionaryLook& look) {
   }
   const WideText encoding =
       look.notUtf8 ? said(u"The dictionary is not UTF-8 (Latin-1 or another code page, perhaps): its letters outside "
-                          u"ASCII show as \uFFFD in the words found. Open it in a text editor and save it as UTF-8.")
+                          u"ASCII are lost, each shown as \uFFFD in the words found. Open it in a text editor and "
+                          u"save it as UTF-8.")
                    : WideText();
   WideText lineEnds;
   switch (look.crLineEnds) {

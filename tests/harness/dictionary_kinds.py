@@ -8,8 +8,8 @@ BYTE_ORDER_MARK = b"\xef\xbb\xbf"
 
 CR_LINE_ENDS = ("Each line of the dictionary ends in a CR, which counts as a letter: the words found are one letter "
                 "shorter than asked. Convert the file to LF line ends, or ask for one more.")
-NOT_UTF8 = ("The dictionary is not UTF-8 (Latin-1 or another code page, perhaps): its letters outside ASCII show as "
-            "\ufffd in the words found. Open it in a text editor and save it as UTF-8.")
+NOT_UTF8 = ("The dictionary is not UTF-8 (Latin-1 or another code page, perhaps): its letters outside ASCII are lost, "
+            "each shown as \ufffd in the words found. Open it in a text editor and save it as UTF-8.")
 UTF16 = ("The dictionary is UTF-16 text (\"Unicode\" in Notepad), which nletter reads as UTF-8: the words found are "
          "not its words. Open it in a text editor and save it as UTF-8.")
 
