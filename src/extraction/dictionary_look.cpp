@@ -9,6 +9,9 @@ namespace {
 // The bytes looked at for UTF-16: enough lines of any list to show its pattern, and a cost
 // that does not grow with the dictionary.
 constexpr std::size_t kJudgedPrefix = 4096;
+// The words whose last byte is looked at for a CR: a few hundred microseconds at the most,
+// whatever the list (each is a fetch from memory of its own).
+constexpr std::size_t kLineEndSamples = 1024;
 
 bool looksLikeUtf16(const std::uint8_t* data, std::size_t size) {
   if (size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) return true;
@@ -39,19 +42,30 @@ DictionaryLook judgeDictionary(const WordList& words) {
 
   const std::uint64_t* cells = words.cells();
   const std::size_t count = words.count();
-  std::size_t endingInCr = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint64_t cell = cells[i];
-    const std::size_t offset = WordCells::offset(cell);
-    const std::size_t length = WordCells::length(cell, dictionary);
-    endingInCr += length > 0 && data[offset + length - 1] == '\r';
-    // The selection marks the words it found ill-formed; the verdict is their bytes', so that
-    // only bytes that are not UTF-8 count. A U+FFFD written in the file as EF BF BD is a letter
-    // of the dictionary's, not one that decoding made.
-    if (WordCells::illFormed(cell) && !look.notUtf8) look.notUtf8 = !utf8::isWellFormed(data + offset, length);
+  // The selection marks the words it found ill-formed: the records alone, read in one pass,
+  // say whether any is. The verdict is the bytes' own, so that only bytes that are not UTF-8
+  // count: a U+FFFD written in the file as EF BF BD is a letter of the dictionary's, not one
+  // that decoding made.
+  std::uint64_t marks = 0;
+  for (std::size_t i = 0; i < count; ++i) marks |= cells[i];
+  for (std::size_t i = 0; (marks & WordCells::kIllFormed) && i < count && !look.notUtf8; ++i) {
+    if (WordCells::illFormed(cells[i])) {
+      look.notUtf8 = !utf8::isWellFormed(data + WordCells::offset(cells[i]), WordCells::length(cells[i], dictionary));
+    }
   }
+
   if (count > 0) {
-    look.crLineEnds = endingInCr == 0 ? CrLineEnds::none : endingInCr == count ? CrLineEnds::every : CrLineEnds::some;
+    // The last byte of every word would be a read of most of the dictionary once more, as long
+    // as the selection: words spread evenly over the list stand for it, and a list of no more
+    // than that many is read whole.
+    const std::size_t looked = count < kLineEndSamples ? count : kLineEndSamples;
+    std::size_t endingInCr = 0;
+    for (std::size_t j = 0; j < looked; ++j) {
+      const std::uint64_t cell = cells[count == looked ? j : j * count / looked];
+      const std::size_t length = WordCells::length(cell, dictionary);
+      endingInCr += length > 0 && data[WordCells::offset(cell) + length - 1] == '\r';
+    }
+    look.crLineEnds = endingInCr == 0 ? CrLineEnds::none : endingInCr == looked ? CrLineEnds::every : CrLineEnds::some;
   } else if (const void* feed = size ? std::memchr(data, '\n', size) : nullptr) {
     // Nothing found, perhaps for the very CR: the first line, which is never a word, says how
     // the lines end.

@@ -8,7 +8,7 @@
 #include "extraction/selection/word_list.h"
 #include "text/text.h"
 
-// Which of the words found end in a CR.
+// Whether the words found end in a CR: none of them, some, or all that were looked at.
 enum class CrLineEnds { none, some, every };
 
 struct DictionaryLook {
@@ -20,7 +20,8 @@ struct DictionaryLook {
 };
 
 // Judged from what a run has at hand, and cheaply, so that a right dictionary costs next to
-// nothing: one pass over the words found, reading the last byte of each (and the bytes of those
-// the selection found ill-formed), and the first few KiB of the dictionary. When no word was
-// found, the line ends are those of the first line. The dictionary is the list's own.
+// nothing: one pass over the records of the words found (and the bytes of those the selection
+// found ill-formed), the last byte of the words found, up to 1024 of them spread evenly over
+// the list, and the first 4 KiB of the dictionary. When no word was found, the line ends are
+// those of the first line. The dictionary is the list's own.
 DictionaryLook judgeDictionary(const WordList& words);

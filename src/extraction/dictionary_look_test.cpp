@@ -88,6 +88,35 @@ TEST(JudgeDictionary, Utf16FromTheStartOfTheFileAlone) {
   EXPECT_FALSE(judgeDictionary(selectWords(lateUtf16, 3)).utf16);
 }
 
+// A long list is judged by words spread over it, from its first to near its last: a stretch of
+// CR LF lines anywhere among them shows, and so does a list all of CR LF.
+TEST(JudgeDictionary, ALongListByWordsSpreadOverIt) {
+  const struct {
+    const char* what;
+    std::size_t from, to;  // the words, of 10000, whose lines end in CR LF
+    CrLineEnds cr;
+  } rows[] = {
+      {"every line", 0, 10000, CrLineEnds::every},
+      {"none", 0, 0, CrLineEnds::none},
+      {"the first tenth", 0, 1000, CrLineEnds::some},
+      {"a tenth in the middle", 4500, 5500, CrLineEnds::some},
+      {"the last tenth", 9000, 10000, CrLineEnds::some},
+  };
+  for (const auto& row : rows) {
+    std::string bytes = "header\n";
+    for (std::size_t i = 0; i < 10000; ++i) bytes += i >= row.from && i < row.to ? "ab\r\n" : "abc\n";
+    const ByteText dictionary = B(bytes);
+    const WordList words = selectWords(dictionary, 3);
+    ASSERT_EQ(words.count(), 10000u);
+    EXPECT_STREQ(named(judgeDictionary(words).crLineEnds), named(row.cr)) << row.what;
+  }
+  // A word of another encoding is found wherever it is: every record is read.
+  std::string bytes = "header\n";
+  for (std::size_t i = 0; i < 10000; ++i) bytes += i == 7777 ? "d\xe9j\n" : "abc\n";
+  const ByteText dictionary = B(bytes);
+  EXPECT_TRUE(judgeDictionary(selectWords(dictionary, 3)).notUtf8);
+}
+
 // The line the question gains: none for a right dictionary, one for each kind, the two of a
 // Latin-1 list with CR LF line ends in one.
 TEST(DictionaryWarning, OneLineForEachKind) {
@@ -98,7 +127,7 @@ TEST(DictionaryWarning, OneLineForEachKind) {
       u"The dictionary is not UTF-8 (Latin-1 or another code page, perhaps): its letters outside ASCII are lost, "
       u"each shown as \uFFFD in the words found. Open it in a text editor and save it as UTF-8.";
   const std::u16string every =
-      u"Each line of the dictionary ends in a CR, which counts as a letter: the words found are one letter shorter "
+      u"The lines of the dictionary end in a CR, which counts as a letter: the words found are one letter shorter "
       u"than asked. Convert the file to LF line ends, or ask for one more.";
   const std::u16string some =
       u"Some lines of the dictionary end in a CR, which counts as a letter: the words found on them are one letter "

@@ -173,7 +173,7 @@ WideText dictionaryWarning(const DictionaryLook& look) {
   switch (look.crLineEnds) {
     case CrLineEnds::none: break;
     case CrLineEnds::every:
-      lineEnds = said(u"Each line of the dictionary ends in a CR, which counts as a letter: the words found are one "
+      lineEnds = said(u"The lines of the dictionary end in a CR, which counts as a letter: the words found are one "
                       u"letter shorter than asked. Convert the file to LF line ends, or ask for one more.");
       break;
     case CrLineEnds::some:

@@ -6,7 +6,7 @@ from dataclasses import dataclass
 
 BYTE_ORDER_MARK = b"\xef\xbb\xbf"
 
-CR_LINE_ENDS = ("Each line of the dictionary ends in a CR, which counts as a letter: the words found are one letter "
+CR_LINE_ENDS = ("The lines of the dictionary end in a CR, which counts as a letter: the words found are one letter "
                 "shorter than asked. Convert the file to LF line ends, or ask for one more.")
 NOT_UTF8 = ("The dictionary is not UTF-8 (Latin-1 or another code page, perhaps): its letters outside ASCII are lost, "
             "each shown as \ufffd in the words found. Open it in a text editor and save it as UTF-8.")
