@@ -88,6 +88,26 @@ TEST(JudgeDictionary, Utf16FromTheStartOfTheFileAlone) {
   EXPECT_FALSE(judgeDictionary(selectWords(lateUtf16, 3)).utf16);
 }
 
+// The selection's mark is not the verdict: a word marked ill-formed whose bytes are UTF-8 (a
+// U+FFFD written in the file, say) is no sign of another encoding.
+TEST(JudgeDictionary, TheBytesOfAMarkedWordHaveTheLastWord) {
+  const ByteText dictionary = B("header\nagr\xef\xbf\xbdg\n\xe9t\xe9\n");
+  const struct {
+    const char* what;
+    std::size_t offset, length;
+    bool notUtf8;
+  } rows[] = {
+      {"well-formed bytes marked", 7, 7, false},
+      {"ill-formed bytes marked", 15, 3, true},
+  };
+  for (const auto& row : rows) {
+    WordList words(dictionary);
+    WordSink sink(words);
+    ASSERT_TRUE(sink.append(row.offset, row.length, true));
+    EXPECT_EQ(judgeDictionary(words).notUtf8, row.notUtf8) << row.what;
+  }
+}
+
 // A long list is judged by words spread over it, from its first to near its last: a stretch of
 // CR LF lines anywhere among them shows, and so does a list all of CR LF.
 TEST(JudgeDictionary, ALongListByWordsSpreadOverIt) {
