@@ -8,6 +8,7 @@ import subprocess
 
 import pytest
 
+from harness.dictionary_kinds import KINDS
 from harness.display import until
 from harness.program import LIST_OF_3, bytes_of
 from harness.texts import PROMPT, QUESTION
@@ -175,6 +176,24 @@ def test_the_program_driven_through_its_boxes(app, read):
     reader.output()
     assert reader.process.returncode == 0
     assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
+
+
+# The question as the box holds it: a dictionary whose lines give wrong words adds one line
+# after the usual two, a right one none. Yes writes the list the rules make all the same.
+@pytest.mark.parametrize("kind", KINDS, ids=lambda kind: kind.name)
+def test_the_question_tells_a_dictionary_that_gives_wrong_words(app, read, kind):
+    app.dictionary.write_bytes(kind.dictionary)
+    reader = read([app.program, app.dictionary], app.env())
+    box = reader.window("dialog")
+    field, = reader.controls(box, "text")
+    field.queryEditableText().setTextContents(str(kind.length))
+    reader.press(reader.named(box, "push button", "OK"))
+    question = reader.window("alert")
+    assert [label.name for label in reader.controls(question, "label")] == [kind.question()]
+    reader.press(reader.named(question, "push button", "Yes"))
+    reader.output()
+    assert reader.process.returncode == 0
+    assert bytes_of(app.output(kind.list_name())) == kind.written
 
 
 def _the_last_box(reader, after):

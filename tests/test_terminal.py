@@ -16,6 +16,7 @@ import pytest
 
 from harness.program import (GTK_MODULE, LIST_OF_3, SAMPLE, SAMPLE_LIST_OF_5, WORDS, Installation, bytes_of, contents,
                              message)
+from harness.dictionary_kinds import KINDS
 from harness.texts import HINT, UNREADABLE, UNWRITABLE
 
 
@@ -234,6 +235,19 @@ def test_lists_of_other_shapes(app, dictionary, answer, count, name, written):
     assert f'"{name}"' in run.out
     assert bytes_of(app.output(name)) == bytes.fromhex(written)
     assert run.out.endswith(f"The word list is in\n{app.output(name)}\n"), "told even for an empty list"
+
+
+# A dictionary whose lines give wrong words is told with the question, in one more line right
+# before the answer is asked for; a right one is asked exactly as ever. The list is the same
+# either way.
+@pytest.mark.parametrize("kind", KINDS, ids=lambda kind: kind.name)
+def test_a_dictionary_that_gives_wrong_words_is_told_with_the_question(app, kind):
+    app.dictionary.write_bytes(kind.dictionary)
+    run = app.run(app.dictionary, answers=f"{kind.length}\ny\n")
+    assert run.status == 0, run.out
+    assert f"N letter words\n{kind.question()}\n[Yes/no] " in run.out, run.out
+    assert bytes_of(app.output(kind.list_name())) == kind.written
+    assert app.dictionary.read_bytes() == kind.dictionary
 
 
 # A dictionary that cannot be read: a message with its full path, exit 1, nothing created,

@@ -14,6 +14,7 @@ from pathlib import Path
 
 import pytest
 
+from harness.dictionary_kinds import KINDS
 from harness.display import until
 from harness.program import LIST_OF_3, SAMPLE, SAMPLE_LIST_OF_5, bytes_of, contents, message
 from harness.texts import HINT, UNREADABLE, UNWRITABLE
@@ -242,6 +243,29 @@ def test_nothing_is_written_anywhere_but_the_list(wine, display, app):
             assert not changed, "\n".join(changed[:40])
         assert after[place] == before[place], place
     assert app.outputs() == ["3_letter_wordsX19.txt"]
+
+
+# --- The question before Yes, as the box holds it -------------------------------------------------
+
+# A dictionary whose lines give wrong words adds one line to the question, after the usual two; a
+# right one asks exactly as ever. Yes writes the same list either way, and the same as on Linux.
+@pytest.mark.parametrize("kind", KINDS, ids=lambda kind: kind.name)
+def test_the_question_tells_a_dictionary_that_gives_wrong_words(wine, display, window_text, app, kind):
+    app.dictionary.write_bytes(kind.dictionary)
+    with started(wine, display, app, wine.windows_path(app.dictionary)) as process:
+        input_box = display.box()
+        display.act(f"key End;key shift+Home;type {kind.length}")
+        display.press(input_box, "Return")
+        question = display.box(other_than=input_box)
+        text = box_text(wine, display, window_text)
+        display.screenshot(f"wine-question-{kind.name.replace(' ', '-').replace(',', '')}")
+        display.press(question, "Return")
+        status = process.wait(timeout=SECONDS)
+    assert status == 0
+    # The buttons' texts, then the message's whole, then the end of the box.
+    assert text == f"&Yes\n&No\n{kind.question()}\n--\n", text
+    assert bytes_of(app.output(kind.list_name())) == kind.written
+    assert app.dictionary.read_bytes() == kind.dictionary
 
 
 # --- Endings with a message: exit 1, the message as the box holds it ----------------------------------

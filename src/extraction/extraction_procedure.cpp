@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialogs/dialogs.h"
+#include "extraction/dictionary_look.h"
 #include "extraction/failure_messages.h"
 #include "extraction/output_text.h"
 #include "extraction/run_request.h"
@@ -168,7 +169,11 @@ std::int32_t runExtraction() {
         byteText(".txt\" ?")}) {
     message = concatText(message, piece);
   }
-  const WideText question = widenAnsi(message);  // records nothing; empty only without memory
+  const WideText asked = widenAnsi(message);  // records nothing; empty only without memory
+  // A dictionary whose lines give wrong words (CR LF line ends, another encoding) is told in one
+  // more line, before Yes; the words stay as the rules make them.
+  const WideText warning = dictionaryWarning(judgeDictionary(words));
+  const WideText question = asked.empty() || warning.empty() ? asked : concatText(asked, concatText(fixed("\r\n"), warning));
   if (selecting.first() || question.empty()) {
     // The box needs memory of its own (a window, fonts): what the words took is given back first.
     { const WordList released = std::move(words); }

@@ -156,3 +156,31 @@ WideText listHandedBackMessage(const WideText& fullPath) {
                       u"itself. "),
                  said(editorAdvice()), said(u" Or choose a text editor as the application for text files.")});
 }
+
+WideText dictionaryWarning(const DictionaryLook& look) {
+  // Read as UTF-8, UTF-16 text makes the rest meaningless: its zero bytes and its CRs are halves
+  // of its letters.
+  if (look.utf16) {
+    return said(u"The dictionary is UTF-16 text (\"Unicode\" in Notepad), which nletter reads as UTF-8: the words "
+                u"found are not its words. Open it in a text editor and save it as UTF-8.");
+  }
+  const WideText encoding =
+      look.notUtf8 ? said(u"The dictionary is not UTF-8 (Latin-1 or another code page, perhaps): its letters outside "
+                          u"ASCII are lost, each shown as \uFFFD in the words found. Open it in a text editor and "
+                          u"save it as UTF-8.")
+                   : WideText();
+  WideText lineEnds;
+  switch (look.crLineEnds) {
+    case CrLineEnds::none: break;
+    case CrLineEnds::every:
+      lineEnds = said(u"The lines of the dictionary end in a CR, which counts as a letter: the words found are one "
+                      u"letter shorter than asked. Convert the file to LF line ends, or ask for one more.");
+      break;
+    case CrLineEnds::some:
+      lineEnds = said(u"Some lines of the dictionary end in a CR, which counts as a letter: the words found on them "
+                      u"are one letter shorter than asked. Convert the file to LF line ends.");
+      break;
+  }
+  if (encoding.empty() || lineEnds.empty()) return concatText(encoding, lineEnds);
+  return joined({encoding, said(u" "), lineEnds});
+}

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "extraction/dictionary_look.h"
 #include "runtime/runtime_errors.h"
 #include "text/text.h"
 
@@ -42,6 +43,10 @@ WideText missingEditorMessage(const WideText& fullPath);
 // The same, told by the run that the system started on the list it was handed to open: the
 // system opens text files with this program.
 WideText listHandedBackMessage(const WideText& fullPath);
+
+// The line the question before Yes gains for a dictionary whose lines give wrong words: what is
+// wrong in plain words, and what to do. Empty for a dictionary that looks right.
+WideText dictionaryWarning(const DictionaryLook& look);
 
 // What a user of this system can do when a file may not be read (the dictionary) or written
 // (the list); a file for each system.
