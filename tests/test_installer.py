@@ -18,7 +18,7 @@ from pathlib import Path
 import pytest
 
 from harness import require
-from harness.program import GTK_MODULE
+from harness.program import GTK_MODULE, LIST_OF_3, WORDS
 
 SOURCES = Path(__file__).resolve().parents[1]
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
@@ -631,6 +631,59 @@ def test_open_with_lists_the_launcher_after_install_and_not_after_uninstall(user
     assert code == 0, said
     assert "nletter.desktop" not in _text_openers(user, desktop)
     assert user.left() == ["Desktop"], "the desktop database made for the launcher goes with it"
+
+
+# --- Opening a text file through the launcher -------------------------------------------------------
+# The launcher's command line quotes the program's path only where its rules need it (a blank or
+# another character they reserve): Debian 12's xdg-open, outside GNOME, KDE and Xfce, cannot run a
+# quoted program. GLib runs either.
+LAUNCHER_HOMES = {"a plain path": ("home", False), "a blank": ("home of a user", True),
+                  "a tilde and a hash": ("home~#1", True)}
+
+
+def _launcher_environment(user, **variables):
+    """A terminal of the user's outside any known desktop, which nletter asks its questions on:
+    no X display, and a Wayland one where no compositor listens (xdg-open reads the associations
+    only where a display is named)."""
+    env = {"HOME": str(user.home), "PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8",
+           "WAYLAND_DISPLAY": str(user.root / "no compositor here")}
+    env.update(variables)
+    return env
+
+
+@pytest.mark.parametrize("home", LAUNCHER_HOMES)
+def test_a_text_file_opens_through_the_installed_launcher(build, tmp_path, home):
+    require.tool("gio", "desktop-file-validate")
+    home_name, quoted = LAUNCHER_HOMES[home]
+    user = User(build, tmp_path, home_name=home_name)
+    code, said = user.install()
+    assert code == 0, said
+    program = f'"{user.app}/nletter"' if quoted else f"{user.app}/nletter"
+    assert f"Exec={program} --choose %f" in user.launcher.read_text().splitlines()
+    validated = subprocess.run(["desktop-file-validate", user.launcher], capture_output=True, text=True,
+                               timeout=HANG_GUARD)
+    assert validated.returncode == 0, validated.stdout + validated.stderr
+    dictionary = user.root / "my LEX19.txt"
+    dictionary.write_bytes(WORDS)
+    # GLib gives the program no input: it reads the file and asks, and the end of input cancels.
+    launched = subprocess.run(["gio", "launch", user.launcher, dictionary], capture_output=True, text=True,
+                              env=_launcher_environment(user), timeout=HANG_GUARD)
+    assert launched.returncode == 0, launched.stderr
+    assert "List words of which length ? [3]" in launched.stderr, launched.stderr
+    assert "Choose a dictionary" not in launched.stderr and "cannot be read" not in launched.stderr
+    if quoted:
+        return
+    # The user chooses nletter for text files, then opens one: xdg-open waits for the run, which
+    # asks on the terminal.
+    require.tool("xdg-open", "xdg-mime")
+    env = _launcher_environment(user, XDG_CURRENT_DESKTOP="")
+    chosen = subprocess.run(["xdg-mime", "default", "nletter.desktop", "text/plain"], capture_output=True,
+                            text=True, env=env, timeout=HANG_GUARD)
+    assert chosen.returncode == 0, chosen.stderr
+    opened = subprocess.run(["xdg-open", dictionary], input="3\ny\n", capture_output=True, text=True, env=env,
+                            timeout=HANG_GUARD)
+    assert opened.returncode == 0, opened.stdout + opened.stderr
+    assert (user.app / "3_letter_wordsX19.txt").read_bytes() == LIST_OF_3, opened.stderr
 
 
 # --- The desktop database ---------------------------------------------------------------------------

@@ -364,10 +364,17 @@ $missing
 END
 }
 
-# The program's path as the launcher's Exec key wants it: in double quotes, with ", `, $ and \
-# escaped for the command line and every \ escaped again for the file, and % doubled.
+# The program's path as the launcher's Exec key wants it, with % doubled. A path that holds one
+# of the characters the launcher's command line reserves goes in double quotes, with ", `, $ and
+# \ escaped for the command line and every \ escaped again for the file; any other goes as it
+# is, since some desktops' xdg-open cannot run a quoted program at all.
+exec_reserved=" 	\"'\\><~|&;\$*?#()\`"
 exec_value() {
-  printf '%s' "$1" | sed -e 's/[\\"`$]/\\&/g' -e 's/\\/\\\\/g' -e 's/%/%%/g' -e 's/^/"/' -e 's/$/"/'
+  case $1 in
+    *["$exec_reserved"]*)
+      printf '%s' "$1" | sed -e 's/[\\"`$]/\\&/g' -e 's/\\/\\\\/g' -e 's/%/%%/g' -e 's/^/"/' -e 's/$/"/' ;;
+    *) printf '%s' "$1" | sed -e 's/%/%%/g' ;;
+  esac
 }
 
 # A launcher of ours, and not one of the same name that something else put there; also the
