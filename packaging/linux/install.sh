@@ -463,11 +463,10 @@ make_entry() {  # make_entry KIND PATH
 # A launcher in the user's own applications folder that declares a type is taken for its default
 # wherever none was chosen explicitly: every text file would then open in nletter. Where the
 # install would change the default so, it writes the default as it was into the user's
-# mimeapps.list, in [Default Applications], and notes in its record that it did (a kind "pin-HOW=ID":
-# HOW says whether it wrote the line alone, the section too (joined: after ending the file's
-# last line), or the whole file). The uninstall
-# takes out that line (and what it made with it) while it is still there as written; a default
-# chosen since stays.
+# mimeapps.list, in [Default Applications], and notes in its record that it did (a kind
+# "pin-HOW=ID": HOW says whether it wrote the line alone, the section too (joined: after ending
+# the file's last line), or the whole file). The uninstall takes out that line, and what it made
+# with it, while the line is still there as written: a default chosen since stays.
 
 # The default for text files, as GLib answers it ("" for none), and as xdg-utils answer it.
 gio_text_default() {
