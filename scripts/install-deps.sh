@@ -18,11 +18,12 @@ desktop=(
 # text); the Windows installer's compiler, and 7-Zip, which lists an installer's files; the
 # virtual display with its key presses, window properties, screenshots and resources; a window
 # manager; the accessibility bus and its Python client; the icon tools; the launcher's validator
-# and the desktop database's reader (gio); the sources of the
+# and the desktop database's reader (gio), and xdg-utils, whose xdg-open starts the launcher
+# outside the known desktops; the sources of the
 # locales that the double-byte cases make for themselves, and unshare for a run without /proc.
 tests=(
   clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
-  python3-pytest xvfb xdotool x11-utils x11-xserver-utils imagemagick librsvg2-bin desktop-file-utils libglib2.0-bin time
+  python3-pytest xvfb xdotool x11-utils x11-xserver-utils imagemagick librsvg2-bin desktop-file-utils libglib2.0-bin xdg-utils time
   openbox dbus-daemon at-spi2-core python3-pyatspi
   locales util-linux
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 fonts-wine nsis p7zip-full

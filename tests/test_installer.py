@@ -18,7 +18,7 @@ from pathlib import Path
 import pytest
 
 from harness import require
-from harness.program import GTK_MODULE
+from harness.program import GTK_MODULE, LIST_OF_3, WORDS
 
 SOURCES = Path(__file__).resolve().parents[1]
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
@@ -423,8 +423,10 @@ def test_a_colon_in_the_home_path_is_told(build, tmp_path):
 def earlier_install(user):
     """The install an earlier version left: the same files, no record, the folders it made
     listed in .made-folders (all but the icons' folder beside the program, which it made
-    without noting)."""
-    code, said = user.install()
+    without noting). It wrote no default for text files: here the desktop has none to keep."""
+    no_system_launchers = user.root / "no system launchers"
+    no_system_launchers.mkdir()
+    code, said = user.install(XDG_DATA_DIRS=str(no_system_launchers))
     assert code == 0, said
     record = user.app / ".install-record"
     folders = [line.removeprefix("folder ") for line in record.read_text().splitlines()
@@ -631,6 +633,186 @@ def test_open_with_lists_the_launcher_after_install_and_not_after_uninstall(user
     assert code == 0, said
     assert "nletter.desktop" not in _text_openers(user, desktop)
     assert user.left() == ["Desktop"], "the desktop database made for the launcher goes with it"
+
+
+# --- Opening a text file through the launcher -------------------------------------------------------
+# The launcher's command line quotes the program's path only where its rules need it (a blank or
+# another character they reserve): Debian 12's xdg-open, outside GNOME, KDE and Xfce, cannot run a
+# quoted program. GLib runs either.
+LAUNCHER_HOMES = {"a plain path": ("home", False), "a blank": ("home of a user", True),
+                  "a tilde and a hash": ("home~#1", True)}
+
+
+def _launcher_environment(user, **variables):
+    """A terminal of the user's outside any known desktop, which nletter asks its questions on:
+    no X display, and a Wayland one where no compositor listens (xdg-open reads the associations
+    only where a display is named)."""
+    env = {"HOME": str(user.home), "PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8",
+           "WAYLAND_DISPLAY": str(user.root / "no compositor here")}
+    env.update(variables)
+    return env
+
+
+@pytest.mark.parametrize("home", LAUNCHER_HOMES)
+def test_a_text_file_opens_through_the_installed_launcher(build, tmp_path, home):
+    require.tool("gio", "desktop-file-validate")
+    home_name, quoted = LAUNCHER_HOMES[home]
+    user = User(build, tmp_path, home_name=home_name)
+    code, said = user.install()
+    assert code == 0, said
+    program = f'"{user.app}/nletter"' if quoted else f"{user.app}/nletter"
+    assert f"Exec={program} --choose %f" in user.launcher.read_text().splitlines()
+    validated = subprocess.run(["desktop-file-validate", user.launcher], capture_output=True, text=True,
+                               timeout=HANG_GUARD)
+    assert validated.returncode == 0, validated.stdout + validated.stderr
+    dictionary = user.root / "my LEX19.txt"
+    dictionary.write_bytes(WORDS)
+    # GLib gives the program no input: it reads the file and asks, and the end of input cancels.
+    launched = subprocess.run(["gio", "launch", user.launcher, dictionary], capture_output=True, text=True,
+                              env=_launcher_environment(user), timeout=HANG_GUARD)
+    assert launched.returncode == 0, launched.stderr
+    assert "List words of which length ? [3]" in launched.stderr, launched.stderr
+    assert "Choose a dictionary" not in launched.stderr and "cannot be read" not in launched.stderr
+    if quoted:
+        return
+    # The user chooses nletter for text files, then opens one: xdg-open waits for the run, which
+    # asks on the terminal.
+    require.tool("xdg-open", "xdg-mime")
+    env = _launcher_environment(user, XDG_CURRENT_DESKTOP="")
+    chosen = subprocess.run(["xdg-mime", "default", "nletter.desktop", "text/plain"], capture_output=True,
+                            text=True, env=env, timeout=HANG_GUARD)
+    assert chosen.returncode == 0, chosen.stderr
+    opened = subprocess.run(["xdg-open", dictionary], input="3\ny\n", capture_output=True, text=True, env=env,
+                            timeout=HANG_GUARD)
+    assert opened.returncode == 0, opened.stdout + opened.stderr
+    assert (user.app / "3_letter_wordsX19.txt").read_bytes() == LIST_OF_3, opened.stderr
+
+
+# --- The default application for text files -----------------------------------------------------------
+# The launcher offers nletter for text files; the default for them stays what it was, whichever
+# tool asks (GLib's gio, xdg-utils' xdg-mime in its generic mode), and the uninstall takes back
+# exactly what the install wrote. xdg-mime splits the data folders' paths at blanks: the user's
+# home and the system's folders have none here.
+@pytest.fixture
+def desktop_user(build, tmp_path):
+    return User(build, tmp_path, home_name="home")
+
+
+class Desktop:
+    """A system with two applications for text files of its own (the first listed is the default
+    where none is chosen), and no other: its launchers, their database, its own list of defaults."""
+
+    def __init__(self, user, system_list=None):
+        self.user = user
+        self.data = user.root / "system-data"
+        self.config = user.root / "system-config"
+        self.config.mkdir()
+        for name in ("an-editor.desktop", "viewer.desktop"):
+            _declaring(self.data / "applications", name, types="text/plain;")
+        subprocess.run(["update-desktop-database", self.data / "applications"], check=True, timeout=HANG_GUARD)
+        if system_list is not None:
+            (self.config / "mimeapps.list").write_text(system_list)
+        self.env = {"XDG_DATA_DIRS": str(self.data), "XDG_CONFIG_DIRS": str(self.config), "XDG_CURRENT_DESKTOP": ""}
+
+    def tool(self, *command, **variables):
+        done = subprocess.run(list(command), capture_output=True, text=True, timeout=HANG_GUARD,
+                              env={"HOME": str(self.user.home), "PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8",
+                                   **self.env, **variables})
+        assert done.returncode == 0, done.stderr
+        return done.stdout
+
+    def defaults(self, **variables):
+        """The default for text files as gio and as xdg-mime answer it."""
+        told = self.tool("gio", "mime", "text/plain", **variables).splitlines()[0]
+        return told.rsplit(": ", 1)[-1], self.tool("xdg-mime", "query", "default", "text/plain", **variables).strip()
+
+    def offered(self, **variables):
+        """The applications offered for text files, as a file manager's "Open With" lists them."""
+        listed = self.tool("gio", "mime", "text/plain", **variables)
+        return listed.split("Registered applications:")[-1].split("Recommended applications:")[0].split()
+
+
+DEFAULT_CASES = {
+    # (the user's mimeapps.list, the system's, whether XDG_CONFIG_HOME names another folder)
+    "no list and no default chosen": (None, None, False),
+    "no default chosen, XDG_CONFIG_HOME elsewhere": (None, None, True),
+    "an empty list": ("", None, False),
+    "a default chosen": ("[Default Applications]\ntext/plain=viewer.desktop;\n\n"
+                         "[Added Associations]\ntext/plain=viewer.desktop;\n", None, False),
+    "defaults for other types": ("# mine\n[Default Applications]\nimage/png=viewer.desktop;\n", None, False),
+    "a list of no defaults, its last line unended": ("[Added Associations]\nimage/png=viewer.desktop;", None, False),
+    "a default chosen for the whole system": (None, "[Default Applications]\ntext/plain=viewer.desktop;\n", False),
+}
+
+
+@pytest.mark.parametrize("case", DEFAULT_CASES)
+def test_the_default_for_text_files_stays_as_it_was(desktop_user, case):
+    user = desktop_user
+    require.tool("gio", "xdg-mime", "update-desktop-database")
+    user_list, system_list, elsewhere = DEFAULT_CASES[case]
+    desktop = Desktop(user, system_list)
+    config = user.root / "config-elsewhere" if elsewhere else user.home / ".config"
+    variables = {"XDG_CONFIG_HOME": str(config)} if elsewhere else {}
+    listed = config / "mimeapps.list"
+    if user_list is not None:
+        config.mkdir(parents=True)
+        listed.write_text(user_list)
+    before = desktop.defaults(**variables)
+    assert "nletter.desktop" not in before
+    home_before = user.left()
+    code, said = user.install(**desktop.env, **variables)
+    assert code == 0, said
+    assert desktop.defaults(**variables) == before
+    assert "nletter.desktop" in desktop.offered(**variables)
+    assert "would open in N letter words" not in said
+    code, said = user.installed("--uninstall", **desktop.env, **variables)
+    assert code == 0, said
+    assert desktop.defaults(**variables) == before
+    assert user.left() == home_before, "the uninstall took back what the install wrote"
+    if user_list is None:
+        assert not listed.exists()
+    else:
+        assert listed.read_text() == user_list, "the list as it was, byte for byte"
+
+
+# A default chosen between the install and the uninstall, by a file manager (gio) or by
+# xdg-mime, is the user's: it stays.
+@pytest.mark.parametrize("chooser", [("gio", "mime", "text/plain", "viewer.desktop"),
+                                     ("xdg-mime", "default", "viewer.desktop", "text/plain")], ids=["gio", "xdg-mime"])
+def test_a_default_chosen_since_the_install_stays(desktop_user, chooser):
+    user = desktop_user
+    require.tool("gio", "xdg-mime", "update-desktop-database")
+    desktop = Desktop(user)
+    assert desktop.defaults() == ("an-editor.desktop", "an-editor.desktop")
+    code, said = user.install(**desktop.env)
+    assert code == 0, said
+    desktop.tool(*chooser)
+    code, said = user.installed("--uninstall", **desktop.env)
+    assert code == 0, said
+    assert desktop.defaults() == ("viewer.desktop", "viewer.desktop")
+    assert "text/plain=viewer.desktop" in (user.home / ".config" / "mimeapps.list").read_text()
+
+
+# A list that is a link (to the user's own copy kept elsewhere) is never written through, nor
+# replaced by a file: the install says that the default could not be kept.
+def test_a_list_that_is_a_link_is_not_written_through(desktop_user):
+    user = desktop_user
+    require.tool("gio", "xdg-mime", "update-desktop-database")
+    desktop = Desktop(user)
+    kept = user.root / "dotfiles" / "mimeapps.list"
+    kept.parent.mkdir()
+    kept.write_text("[Added Associations]\nimage/png=viewer.desktop;\n")
+    (user.home / ".config").mkdir()
+    (user.home / ".config" / "mimeapps.list").symlink_to(kept)
+    code, said = user.install(**desktop.env)
+    assert code == 0, said
+    assert "the default they had, an-editor.desktop, cannot be written" in said
+    assert "  gio mime text/plain an-editor.desktop" in said
+    assert (user.home / ".config" / "mimeapps.list").is_symlink()
+    assert kept.read_text() == "[Added Associations]\nimage/png=viewer.desktop;\n"
+    code, said = user.installed("--uninstall", **desktop.env)
+    assert code == 0, said
+    assert kept.read_text() == "[Added Associations]\nimage/png=viewer.desktop;\n"
 
 
 # --- The desktop database ---------------------------------------------------------------------------

@@ -112,9 +112,9 @@ class User:
     quote it) with a desktop folder, on a terminal without a display. The editor is found and
     closes at once."""
 
-    def __init__(self, scratch):
+    def __init__(self, scratch, home_name="home of a user"):
         self.scratch = scratch
-        self.home = scratch / "home of a user"
+        self.home = scratch / home_name
         (self.home / "Desktop").mkdir(parents=True)
         editor = scratch / "bin" / "SciTE"
         editor.parent.mkdir()
@@ -123,10 +123,10 @@ class User:
         self.data = self.home / ".local" / "share"
         self.app = self.data / "nletter"
 
-    def run(self, *command, answers=b""):
+    def run(self, *command, answers=b"", **variables):
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_DATA_HOME", "XDG_CONFIG_HOME")}
-        env.update(HOME=str(self.home), PATH=f"{self.home}/.local/bin:{self.scratch}/bin:/usr/bin:/bin")
+        env.update(HOME=str(self.home), PATH=f"{self.home}/.local/bin:{self.scratch}/bin:/usr/bin:/bin", **variables)
         return subprocess.run(list(command), input=answers, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                               env=env, cwd=self.scratch, timeout=60)
 
@@ -205,6 +205,30 @@ def test_the_launcher_entries(installed):
     assert "StartupWMClass=nletter" in lines, "matches the windows' class"
     assert "Icon=nletter" in lines, "the icon of the theme"
     assert "MimeType=text/plain;" in lines, "offered under Open With for text files"
+
+
+# The install leaves the default for text files as this system had it, whichever tool asks; once
+# the user chooses nletter for them, xdg-open outside the known desktops (where it reads the
+# associations only with a display named: a Wayland one where no compositor listens, so that the
+# questions come on the terminal) starts the launcher on a text file. xdg-mime splits the data
+# folders' paths at blanks: this home has none.
+def test_the_default_for_text_files_and_one_opened_with_xdg_open(archive, tmp_path):
+    user = User(tmp_path, home_name="home")
+    desktop = {"XDG_CURRENT_DESKTOP": "", "WAYLAND_DISPLAY": str(tmp_path / "no compositor here")}
+
+    def defaults():
+        told = user.run("gio", "mime", "text/plain", **desktop).stdout.decode().splitlines()[0]
+        return told, user.run("xdg-mime", "query", "default", "text/plain", **desktop).stdout
+
+    before = defaults()
+    assert b"nletter" not in before[1]
+    assert user.install(archive[0]).returncode == 0
+    assert defaults() == before
+    assert user.run("xdg-mime", "default", "nletter.desktop", "text/plain", **desktop).returncode == 0
+    (user.scratch / "LEX19.txt").write_bytes(b"LEX\ncat\ndog\nbird\n")
+    opened = user.run("xdg-open", user.scratch / "LEX19.txt", answers=b"3\ny\n", **desktop)
+    assert opened.returncode == 0, opened.stdout.decode(errors="replace")
+    assert (user.app / "3_letter_wordsX19.txt").read_bytes() == LIST_OF_3
 
 
 # --- Linux: update, uninstall -------------------------------------------------------------------------

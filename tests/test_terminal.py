@@ -125,6 +125,59 @@ def test_choose_alone_asks_for_the_file(app, typed, written):
         assert app.outputs() == [] and app.editor_calls() is None
 
 
+# A name the terminal's question cannot take is told, and the question comes again, as the Open
+# dialog stays open on one; an empty line or the end of input after it still ends the run quietly.
+# {home} is a home folder of the case's own; {dictionary} is in it, beside a folder.
+CHOOSE_AGAIN_CASES = {
+    "a mistyped path, then the path": ("{dictionary}x\n{dictionary}\n", ["There is no such file: {dictionary}x"], True),
+    "a folder, then the path": ("{home}\n{dictionary}\n", ["{home} is a folder: type the path of a file in it."], True),
+    "a mistyped path, then an empty line": ("nowhere.txt\n\n", ["There is no such file: nowhere.txt"], False),
+    "two mistyped paths, then the end of input": ("nowhere.txt\n~/nowhere.txt\n",
+                                                   ["There is no such file: nowhere.txt",
+                                                    "There is no such file: {home}/nowhere.txt"], False),
+    # A leading ~/ is the home folder, as a shell reads it; ~ alone is the folder itself.
+    "the home folder as ~/": ("~/LEX19.txt\n", [], True),
+    "the home folder as ~": ("~\n~/LEX19.txt\n", ["{home} is a folder: type the path of a file in it."], True),
+    "a ~ further on is a name's own": ("{home}/~/LEX19.txt\n\n", ["There is no such file: {home}/~/LEX19.txt"], False),
+    # A path pasted from elsewhere, with a blank or a tab that no file's name has.
+    "a trailing blank of a paste": ("{dictionary} \n", [], True),
+    "blanks and tabs of a paste around ~/": (" \t~/LEX19.txt\t \n", [], True),
+    "a blank line is no name": ("   \n\n", ["There is no such file:    "], False),
+}
+
+
+@pytest.mark.parametrize("case", CHOOSE_AGAIN_CASES)
+def test_choose_asks_again_for_a_name_of_no_file(app, case):
+    typed, told, written = CHOOSE_AGAIN_CASES[case]
+    home = app.scratch / "home"
+    (home / "folder").mkdir(parents=True)
+    dictionary = home / "LEX19.txt"
+    dictionary.write_bytes(WORDS)
+    fill = {"home": home, "dictionary": dictionary}
+    answers = typed.format(**fill) + ("3\ny\n" if written else "")
+    run = app.run("--choose", answers=answers, HOME=home)
+    assert run.status == 0, run.out
+    question = "The file's path (an empty line cancels): \n"
+    expected = "Choose a dictionary\n" + question + "".join(line.format(**fill) + "\n" + question for line in told)
+    assert run.out.startswith(expected), run.out
+    if written:
+        assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
+        assert "2 3-letter words found !" in run.out
+    else:
+        assert "List words" not in run.out
+        assert app.outputs() == [] and app.editor_calls() is None
+
+
+# A file whose name does end in a blank is the one named, though a file without it is there too.
+@pytest.mark.parametrize("blank", [" ", "\t"], ids=["a blank", "a tab"])
+def test_a_name_that_ends_in_a_blank_is_taken_whole(app, blank):
+    (app.words / f"LEX19.txt{blank}").write_bytes(WORDS + b"owl\n")
+    run = app.run("--choose", answers=f"words/LEX19.txt{blank}\n3\ny\n")
+    assert run.status == 0, run.out
+    assert "3 3-letter words found !" in run.out, run.out
+    assert "There is no such file" not in run.out
+
+
 def test_the_main_road_writes_the_list_and_tells_where(app):
     run = app.run(app.dictionary, answers="3\ny\n")
     output = app.output("3_letter_wordsX19.txt")

@@ -14,6 +14,7 @@
 #   $XDG_DATA_HOME/applications/nletter.desktop   the launcher in the applications menu
 #   $XDG_DATA_HOME/icons/hicolor/*/apps/    the icon
 #   the desktop folder                      a copy of the launcher, when there is a desktop folder
+#   $XDG_CONFIG_HOME/mimeapps.list          the default for text files, as it was, where the launcher would change it
 #
 # An install records what it made, beside the program (.install-record: the program folder,
 # then one line a file, link or folder, each with its kind). The installed copy repairs and
@@ -150,6 +151,14 @@ bin=$(canonical "$HOME/.local/bin")
 applications=$data/applications
 # The desktop database of the launchers there, by the file types they open.
 database=$applications/mimeinfo.cache
+# The user's choices of applications by file type (XDG_CONFIG_HOME is ~/.config unless set to an
+# absolute path).
+case ${XDG_CONFIG_HOME:-} in
+  /*) config=$XDG_CONFIG_HOME ;;
+  *) config=$HOME/.config ;;
+esac
+config=$(canonical "$config")
+mimeapps=$config/mimeapps.list
 icons=$data/icons/hicolor
 record=$app/.install-record
 # The checksum of each file as the install put it there (cksum's lines): a file the user has
@@ -226,6 +235,7 @@ still_ours() {  # still_ours KIND PATH
     command) links_to_program "$2" ;;
     folder) [ -d "$2" ] && [ ! -L "$2" ] ;;
     launcher | desktop) [ -f "$2" ] && [ ! -L "$2" ] && ours "$2" ;;
+    pin-*) pinned_there "${1#*=}" "$2" ;;
     *) [ -f "$2" ] && [ ! -L "$2" ] && unchanged "$2" ;;
   esac
 }
@@ -364,10 +374,17 @@ $missing
 END
 }
 
-# The program's path as the launcher's Exec key wants it: in double quotes, with ", `, $ and \
-# escaped for the command line and every \ escaped again for the file, and % doubled.
+# The program's path as the launcher's Exec key wants it, with % doubled. A path that holds one
+# of the characters the launcher's command line reserves goes in double quotes, with ", `, $ and
+# \ escaped for the command line and every \ escaped again for the file; any other goes as it
+# is, since some desktops' xdg-open cannot run a quoted program at all.
+exec_reserved=" 	\"'\\><~|&;\$*?#()\`"
 exec_value() {
-  printf '%s' "$1" | sed -e 's/[\\"`$]/\\&/g' -e 's/\\/\\\\/g' -e 's/%/%%/g' -e 's/^/"/' -e 's/$/"/'
+  case $1 in
+    *["$exec_reserved"]*)
+      printf '%s' "$1" | sed -e 's/[\\"`$]/\\&/g' -e 's/\\/\\\\/g' -e 's/%/%%/g' -e 's/^/"/' -e 's/$/"/' ;;
+    *) printf '%s' "$1" | sed -e 's/%/%%/g' ;;
+  esac
 }
 
 # A launcher of ours, and not one of the same name that something else put there; also the
@@ -440,6 +457,141 @@ make_entry() {  # make_entry KIND PATH
       ;;
   esac
 }
+
+# --- The default application for text files ------------------------------------------------------
+# The launcher declares text files, so that file managers offer nletter for them under Open With.
+# A launcher in the user's own applications folder that declares a type is taken for its default
+# wherever none was chosen explicitly: every text file would then open in nletter. Where the
+# install would change the default so, it writes the default as it was into the user's
+# mimeapps.list, in [Default Applications], and notes in its record that it did (a kind
+# "pin-HOW=ID": HOW says whether it wrote the line alone, the section too (joined: after ending
+# the file's last line), or the whole file). The uninstall takes out that line, and what it made
+# with it, while the line is still there as written: a default chosen since stays.
+
+# The default for text files, as GLib answers it ("" for none), and as xdg-utils answer it.
+gio_text_default() {
+  command -v gio >/dev/null 2>&1 || return 0
+  LC_ALL=C gio mime text/plain 2>/dev/null | sed -n '1s/^Default application for .*: //p' || true
+}
+xdg_text_default() {
+  command -v xdg-mime >/dev/null 2>&1 || return 0
+  xdg-mime query default text/plain 2>/dev/null | head -n 1 || true
+}
+
+# The line that names the default in the list, as this script writes it.
+pin_line() { say "text/plain=$1;"; }
+
+# Whether the list's [Default Applications] names ID for text files in the line this script
+# writes: the first text/plain key there, and no other value.
+pinned_there() {  # pinned_there ID LIST
+  [ -f "$2" ] && [ ! -L "$2" ] || return 1
+  awk -v line="$(pin_line "$1")" '
+    /^\[/ { section = $0; next }
+    section == "[Default Applications]" && /^text\/plain[ \t]*=/ { found = $0 == line; exit }
+    END { exit !found }' "$2"
+}
+
+# Whether the list's [Default Applications] has a text/plain key at all.
+default_chosen_in() {  # default_chosen_in LIST
+  [ -f "$1" ] && awk '
+    /^\[/ { section = $0; next }
+    section == "[Default Applications]" && /^text\/plain[ \t]*=/ { found = 1; exit }
+    END { exit !found }' "$1"
+}
+
+# Writes the default as it was (ID) into the user's list; false where it cannot be written as
+# the user's own choices stand: a list that is a link or no file, one that names a default
+# for text files already (which then does not take), an ID a line of the record cannot hold.
+pin_text_default() {  # pin_text_default ID
+  case $1 in "" | *[!A-Za-z0-9._+-]*) return 1 ;; esac
+  fit_path "$mimeapps" || return 1
+  if [ -L "$mimeapps" ] || { [ -e "$mimeapps" ] && [ ! -f "$mimeapps" ]; }; then return 1; fi
+  if [ -f "$mimeapps" ]; then
+    ! default_chosen_in "$mimeapps" || return 1
+    how=section
+    # A last line without its line end would run into the section's header.
+    if [ -s "$mimeapps" ] && [ -n "$(tail -c 1 -- "$mimeapps")" ]; then how=joined; fi
+    if grep -qx '\[Default Applications\]' "$mimeapps"; then how=line; fi
+  else
+    how="file"
+    make_folder "$config"
+  fi
+  note "pin-$how=$1" "$mimeapps"
+  # Called where a failure is told rather than the end of the run, so each step says its own:
+  # nothing half written ever takes the list's place.
+  new_beside "$mimeapps" || return 1
+  case $how in
+    file)
+      { say "[Default Applications]" && pin_line "$1"; } >"$beside" || return 1
+      chmod 0644 "$beside" || return 1
+      ;;
+    line)
+      awk -v line="$(pin_line "$1")" '{ print } !done && $0 == "[Default Applications]" { print line; done = 1 }' \
+        "$mimeapps" >"$beside" || return 1
+      ;;
+    *)
+      { cat -- "$mimeapps" && if [ "$how" = joined ]; then say; fi &&
+        say "[Default Applications]" && pin_line "$1"; } >"$beside" || return 1
+      ;;
+  esac
+  if [ "$how" != file ]; then chmod "$(stat -c %a -- "$mimeapps")" "$beside" || return 1; fi
+  put_beside "$mimeapps"
+}
+
+# Takes out of the list what pin_text_default wrote there, while its line is still as written:
+# the line, and the section's header or the whole file where the install made them and nothing
+# else is in them now.
+unpin_text_default() {  # unpin_text_default KIND LIST
+  id=${1#*=}
+  how=${1%%=*}
+  how=${how#pin-}
+  pinned_there "$id" "$2" || return 0
+  if [ "$how" = file ] && [ "$(cat -- "$2")" = "$(say "[Default Applications]"; pin_line "$id")" ]; then
+    rm -f -- "$2"
+    return 0
+  fi
+  new_beside "$2"
+  chmod "$(stat -c %a -- "$2")" "$beside"
+  header=no
+  if [ "$how" != line ]; then header=yes; fi
+  # pinned_there found the line as written: the first text/plain key of the section.
+  awk -v header="$header" -v how="$how" '
+    { text[NR] = $0 }
+    END {
+      for (i = 1; i <= NR; i++) {
+        if (text[i] ~ /^\[/) { section = text[i]; at = i }
+        else if (section == "[Default Applications]" && text[i] ~ /^text\/plain[ \t]*=/) { drop[i] = 1; break }
+      }
+      if (header == "yes") {
+        empty = 1
+        for (j = at + 1; j <= NR && text[j] !~ /^\[/; j++) if (!drop[j] && text[j] != "") empty = 0
+        if (empty) drop[at] = 1
+      }
+      # The line end the install gave the last line goes with the section it made at the end.
+      last = NR
+      while (last > 0 && drop[last]) last--
+      for (i = 1; i <= last; i++) if (!drop[i]) printf "%s%s", text[i], (i < last || !(how == "joined" && drop[at] && last < at)) ? "\n" : ""
+    }' \
+    "$2" >"$beside"
+  put_beside "$2"
+}
+
+# Keeps the default for text files as it was before the install made its launcher: where either
+# tool answers otherwise now, the default as it was is written down (GLib's answer where both
+# had one; a default of nletter's own is the user's already).
+keep_text_default() {  # keep_text_default GIO_BEFORE XDG_BEFORE
+  if [ "$(gio_text_default)" = "$1" ] && [ "$(xdg_text_default)" = "$2" ]; then return 0; fi
+  was=$1
+  if [ -z "$was" ]; then was=$2; fi
+  case $was in "" | nletter.desktop) return 0 ;; esac
+  if pin_text_default "$was"; then return 0; fi
+  if [ -n "$beside" ]; then rm -f -- "$beside"; beside=; fi
+  told_default=yes
+  say "Note: text files would now open in N letter words: the default they had, $was, cannot be written"
+  say "into $mimeapps (a link, or a list that names one which does not take). To keep it:"
+  say "  gio mime text/plain $was"
+}
+told_default=no
 
 # Whether a launcher in the applications folder declares file types, so that the desktop
 # database lists it: update-desktop-database reads the folders inside it too (and through links),
@@ -534,6 +686,9 @@ install_all() {
       fi
     fi
   fi
+  # The default for text files, before the launcher that declares them is made.
+  gio_before=$(gio_text_default)
+  xdg_before=$(xdg_text_default)
   make_folder "$app"
   if [ "$copying" = yes ]; then
     make_folder "$app/icons"
@@ -590,6 +745,7 @@ END
   # An earlier version's list of folders is in the record now.
   if [ -f "$made" ] && [ ! -L "$made" ]; then rm -f -- "$made"; fi
   refresh_caches install
+  keep_text_default "$gio_before" "$xdg_before"
 
   say "nletter is installed in $app; its word lists are written there."
   say "Open a dictionary with N letter words from your file manager, drop one on its launcher, start"
@@ -619,7 +775,7 @@ END
   fi
   # Where no application is the default for text files, the desktop takes the first that opens
   # them, which can now be this one: the user is told how to choose another.
-  if command -v gio >/dev/null 2>&1 && gio mime text/plain 2>/dev/null | head -n 1 | grep -q 'nletter\.desktop'; then
+  if [ "$told_default" = no ] && [ "$(gio_text_default)" = nletter.desktop ]; then
     say "Note: no application is chosen to open text files here, so they would open in N letter words."
     say "  Choose one in your file manager (Open With, then set as default), or: gio mime text/plain EDITOR.desktop"
   fi
@@ -686,6 +842,7 @@ uninstall_all() {
     case $kind in
       # The desktop database goes once the launchers are gone, if nothing else needs it.
       program | folder | database) ;;
+      pin-*) unpin_text_default "$kind" "$path" ;;
       *) if [ "$path" != "$this_script" ] && still_ours "$kind" "$path"; then rm -f -- "$path"; fi ;;
     esac
   done <<END

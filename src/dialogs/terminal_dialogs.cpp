@@ -5,6 +5,7 @@
 #include "dialogs/dialog_description.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/message_style.h"
+#include "files/file_names.h"
 #include "base/utf8_strings.h"
 #include "platform/platform.h"
 
@@ -82,6 +83,56 @@ std::string lowered(std::string text) {
   return text;
 }
 
+WideText fromSystemName(const std::string& bytes) {
+  const std::u16string name = utf8::decodeSystemName(bytes);
+  return WideText::quietCopy(name.data(), name.size());
+}
+
+enum class Found { nothing, folder, file };
+
+Found whatIsAt(const std::string& name) {
+  const WideText path = fromSystemName(name);
+  if (namesFolder(path)) return Found::folder;
+  // A name is the same file as itself only where it names one.
+  return namesSameFile(path, path) ? Found::file : Found::nothing;
+}
+
+// The name typed with a leading ~ as a shell reads it: the home folder, where HOME says one.
+std::string withHomeFolder(const std::string& typed) {
+  if (typed.empty() || typed[0] != '~' || (typed.size() > 1 && typed[1] != '/')) return typed;
+  std::u16string home(4096, u'\0');
+  const std::size_t units = platform::environmentValue("HOME", home.data(), home.size());
+  if (units == 0 || units >= home.size()) return typed;
+  home.resize(units);
+  std::string folder = utf8::encodeSystemName(home);
+  if (typed.size() > 1 && !folder.empty() && folder.back() == '/') folder.pop_back();
+  return folder + typed.substr(1);
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+struct TypedName {
+  std::string name;
+  Found found;
+};
+
+// The file a typed line names. A path pasted from elsewhere often brings a blank or two around
+// it, which no shell would have kept: where no file has the name as typed, the blanks go. A
+// file whose name does begin or end in one is still found by it.
+TypedName nameOfTyped(const std::string& line) {
+  const std::string typed = withHomeFolder(line);
+  const Found found = whatIsAt(typed);
+  if (found != Found::nothing) return {typed, found};
+  std::size_t first = 0, end = line.size();
+  while (first < end && isBlank(line[first])) ++first;
+  while (end > first && isBlank(line[end - 1])) --end;
+  if (first == 0 && end == line.size()) return {typed, found};
+  const std::string trimmed = withHomeFolder(line.substr(first, end - first));
+  const Found trimmedFound = whatIsAt(trimmed);
+  if (trimmedFound == Found::nothing || first == end) return {typed, found};
+  return {trimmed, trimmedFound};
+}
+
 }  // namespace
 
 WideText askTextOnTerminal(const WideText& prompt, const WideText& title, const WideText& defaultAnswer,
@@ -97,14 +148,22 @@ WideText askTextOnTerminal(const WideText& prompt, const WideText& title, const 
 }
 
 WideText chooseFileOnTerminal(const WideText& title, std::FILE* in, std::FILE* out) {
-  std::fprintf(out, "%s\nThe file's path (an empty line cancels): ", captionOf(title).c_str());
-  std::fflush(out);
+  std::fprintf(out, "%s\n", captionOf(title).c_str());
   std::string line;
-  const bool answered = readLine(in, line);
-  endAnswerLine(in, out, answered);
-  if (!answered || line.empty()) return {};
-  const std::u16string path = utf8::decodeSystemName(line);
-  return WideText::quietCopy(path.data(), path.size());
+  while (true) {
+    std::fputs("The file's path (an empty line cancels): ", out);
+    std::fflush(out);
+    const bool answered = readLine(in, line);
+    endAnswerLine(in, out, answered);
+    if (!answered || line.empty()) return {};
+    const TypedName typed = nameOfTyped(line);
+    if (typed.found == Found::file) return fromSystemName(typed.name);
+    // The Open dialog does not close on a name it cannot open either: the user types it again.
+    const WideText shown = fromSystemName(typed.name);
+    std::fprintf(out, typed.found == Found::folder ? "%s is a folder: type the path of a file in it.\n"
+                                                   : "There is no such file: %s\n",
+                 shownOnTerminal(shown).c_str());
+  }
 }
 
 bool showNoteOnTerminal(const WideText& text, std::FILE* out) {

@@ -13,8 +13,10 @@ WideText askTextOnTerminal(const WideText& prompt, const WideText& title, const 
                            std::FILE* in, std::FILE* out);
 
 // Shows the caption and asks for a file's path on a line of its own; the line is the path, as
-// the system's bytes (see utf8::decodeSystemName), not cut. An empty line or the end of input
-// cancels: the empty text.
+// the system's bytes (see utf8::decodeSystemName), not cut. A leading ~/ is the home folder, as
+// a shell reads it, and blanks around a pasted path go where no file has them. A name of no
+// file, or of a folder, is told and asked again. An empty line or the end of input cancels:
+// the empty text.
 WideText chooseFileOnTerminal(const WideText& title, std::FILE* in, std::FILE* out);
 
 // The text, its control characters shown as escapes, and a line end; false when the stream did

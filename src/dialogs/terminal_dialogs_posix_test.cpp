@@ -67,3 +67,14 @@ TEST(TerminalDialogsOnATerminal, ATypedAnswerIsEndedByTheTerminalsEcho) {
   if (!asked) GTEST_SKIP() << "no pseudo-terminal here";
   EXPECT_EQ(*asked, "N letter words\nLength ? [3] ");
 }
+
+TEST(TerminalDialogsOnATerminal, ANameOfNoFileIsToldOnTheLineAfterItsEcho) {
+  const auto choose = [](std::FILE* in, std::FILE* out) {
+    EXPECT_TRUE(chooseFileOnTerminal(W(u"Choose a dictionary"), in, out).empty());
+  };
+  const auto shown = shownAfterTyping("no such name here\n" + std::string(1, kEndOfInput), choose);
+  if (!shown) GTEST_SKIP() << "no pseudo-terminal here";
+  EXPECT_EQ(*shown,
+            "Choose a dictionary\nThe file's path (an empty line cancels): There is no such file: no such name here\n"
+            "The file's path (an empty line cancels): \n");
+}
