@@ -2,7 +2,10 @@
 // under Wine: what a system message box says cannot be read from outside it. Each box that is
 // titled "N letter words" gives the texts of its controls (the message, then the buttons),
 // and a line "--" after them.
+//   window_text [TITLE]   the windows of that title instead (an installer's pages and boxes),
+//                         their visible controls only: a page's hidden ones are not on it
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
@@ -11,7 +14,11 @@
 
 namespace {
 
+std::wstring wanted = L"N letter words";
+bool visibleOnly = false;
+
 BOOL CALLBACK printControl(HWND control, LPARAM) {
+  if (visibleOnly && !IsWindowVisible(control)) return TRUE;
   wchar_t text[4096] = {};
   GetWindowTextW(control, text, 4096);
   if (text[0]) std::printf("%s\n", utf8Of(text).c_str());
@@ -19,9 +26,9 @@ BOOL CALLBACK printControl(HWND control, LPARAM) {
 }
 
 BOOL CALLBACK printBox(HWND window, LPARAM) {
-  wchar_t title[64] = {};
-  GetWindowTextW(window, title, 64);
-  if (IsWindowVisible(window) && std::wstring(title) == L"N letter words") {
+  wchar_t title[256] = {};
+  GetWindowTextW(window, title, 256);
+  if (IsWindowVisible(window) && std::wstring(title) == wanted) {
     EnumChildWindows(window, printControl, 0);
     std::printf("--\n");
   }
@@ -31,6 +38,12 @@ BOOL CALLBACK printBox(HWND window, LPARAM) {
 }  // namespace
 
 int main() {
+  int count = 0;
+  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (arguments && count > 1) {
+    wanted = arguments[1];
+    visibleOnly = true;
+  }
   EnumWindows(printBox, 0);
   return 0;
 }
