@@ -110,6 +110,17 @@ class Prefix:
         assert result.returncode == 0, result.text
         return result.text
 
+    def texts_once_there(self, window_text, title, words):
+        """The texts of the windows titled TITLE once they hold WORDS: a page just shown is
+        still being filled."""
+        found = []
+        try:
+            return until(lambda: found.append(self.texts(window_text, title)) or
+                         (found[-1] if words in found[-1].replace("\n", " ") else None), SECONDS, f"'{words}' shown",
+                         pause=0.3)
+        except Deadline:
+            raise AssertionError(f"'{words}' never in the texts of {title}: {found[-1:]}") from None
+
     def links(self, *paths):
         """What the shell reads in each shortcut: {target, arguments, icon, folder}."""
         result = self.run(self.shell_link, *(self.windows(p) for p in paths))
@@ -620,7 +631,14 @@ def setup_pages(prefix, setup, display):
         if installer.poll() is None:
             installer.kill()
 
-def test_install_and_uninstall_by_the_pages(prefix, clean, setup, version, display, tmp_path):
+def space_shown(texts):
+    """The space in KB a components page says, from its "Space required: 1.2 MB" line."""
+    line = next(line for line in texts.splitlines() if line.startswith("Space required: "))
+    number, unit = line.removeprefix("Space required: ").split()
+    return float(number) * {"KB": 1, "MB": 1024}[unit]
+
+
+def test_install_and_uninstall_by_the_pages(prefix, clean, setup, version, display, window_text, tmp_path):
     before = clean
     chosen = tmp_path / "Tools"
     chosen.mkdir()
@@ -662,6 +680,10 @@ def test_install_and_uninstall_by_the_pages(prefix, clean, setup, version, displ
     pages = window(display, "^nletter .* Uninstall")
     display.focus(pages)
     display.screenshot("uninstaller-components")
+    # The space its files take (the list's box is not ticked), to the tenth NSIS shows.
+    texts = prefix.texts_once_there(window_text, f"nletter {version} Uninstall", "Space required: ")
+    shown, own = space_shown(texts), kilobytes(*(chosen / name for name in INSTALLED))
+    assert abs(shown - own) <= (0.1 * 1024 if shown >= 1024 else 0.1) + 0.5, (shown, own, texts)
     display.xdotool("key", "Return")
     prefix.wait_uninstalled()
     press_until(display, pages, "Return",
@@ -673,24 +695,82 @@ def test_install_and_uninstall_by_the_pages(prefix, clean, setup, version, displ
     assert new_files(prefix, before) == [], "nothing else left"
 
 
-def test_by_the_pages_a_folder_with_a_percent_is_refused(prefix, clean, setup, display, tmp_path):
-    # The folder page says why and stays; the installer, left, has installed nothing.
+def refusal(display, pages):
+    """The ids of the installer's boxes other than its pages."""
+    found = display.xdotool("search", "--onlyvisible", "--name", "^nletter .* Setup$").split()
+    return [w for w in found if w != pages]
+
+
+# The folder page says why and stays; the installer, left, has installed nothing, and the user's
+# files in the folder are as they were, byte for byte.
+@pytest.mark.parametrize("case", ["percent", "program_files", "windows", "unpacked_zip"])
+def test_by_the_pages_a_folder_it_cannot_take_is_refused(prefix, clean, setup, version, display, window_text,
+                                                          tmp_path, case):
     before = clean
-    chosen = tmp_path / "100%" / "nletter"
+    users = {}
+    if case == "percent":
+        made, chosen = tmp_path / "100%", prefix.windows(tmp_path / "100%" / "nletter")
+        why = ["has a % in its path"]
+    elif case == "unpacked_zip":
+        folder = tmp_path / "Words"
+        folder.mkdir()
+        unpack_zip(one_package("nletter-*-windows-x86_64.zip"), folder)
+        (folder / "README.txt").write_bytes(USERS_README)
+        (folder / "words.txt").write_bytes(USERS_WORDS)
+        users = {p.name: p.read_bytes() for p in folder.iterdir()}
+        made, chosen = None, prefix.windows(folder)
+        why = ["holds files setup did not install there: nletter.exe, README.txt, LICENSE.txt, "
+               "THIRD-PARTY-NOTICES.txt, words.txt."]
+    else:
+        parent = {"program_files": "Program Files", "windows": "windows"}[case]
+        made, chosen = prefix.drive_c / parent / "nletter-refused", f"C:\\{parent}\\nletter-refused"
+        why = {"program_files": ["in C:\\Program Files, where Windows keeps the programs of every user"],
+               "windows": ["in the Windows folder"]}[case]
     with setup_pages(prefix, setup, display) as (installer, pages):
         display.act("key Return")
-        display.act(f"type {prefix.windows(chosen)};key Return")
-
-        def refusal():
-            found = display.xdotool("search", "--onlyvisible", "--name", "^nletter .* Setup$").split()
-            return [w for w in found if w != pages]
-        box = until(refusal, SECONDS, "the folder refused")[0]
-        display.screenshot("installer-folder-refused")
-        press_until(display, box, "Return", lambda: box not in refusal(), "the refusal closed")
+        display.act(f"type {chosen};key Return")
+        box = until(lambda: refusal(display, pages), SECONDS, "the folder refused")[0]
+        for words in why:
+            prefix.texts_once_there(window_text, f"nletter {version} Setup", words)
+        display.screenshot(f"installer-folder-refused-{case}")
+        press_until(display, box, "Return", lambda: box not in refusal(display, pages), "the refusal closed")
         assert installer.poll() is None, "the folder page stays"
         # Cancel, and Yes to leaving.
-        press_until(display, pages, "Escape", lambda: refusal(), "the question to leave")
-        press_until(display, refusal()[0], "Return", lambda: installer.poll() is not None, "the installer ended")
-    assert not (tmp_path / "100%").exists()
+        press_until(display, pages, "Escape", lambda: refusal(display, pages), "the question to leave")
+        press_until(display, refusal(display, pages)[0], "Return", lambda: installer.poll() is not None,
+                    "the installer ended")
+    if made is not None:
+        assert not made.exists()
+    else:
+        assert {p.name: p.read_bytes() for p in Path(prefix.unix(chosen)).iterdir()} == users, "every byte kept"
     assert prefix.registry(UNINSTALL_KEY) is None
     assert new_files(prefix, before) == []
+
+
+def test_by_the_pages_an_update_says_what_it_updates(prefix, clean, setup, version, unpacked_zip, display,
+                                                     window_text, tmp_path):
+    """Over an earlier version the first page names both versions and its button updates (the
+    folder page is not shown); the finish page names the file kept as the user changed it."""
+    earlier = earlier_installer(unpacked_zip, tmp_path)
+    chosen = tmp_path / "Apps" / "nletter"
+    assert prefix.run(earlier, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
+    (chosen / "words.txt").write_bytes(b"WORDS\ndog\n")
+    with setup_pages(prefix, setup, display) as (installer, pages):
+        texts = prefix.texts_once_there(window_text, f"nletter {version} Setup", f"Update nletter 0.9.0 to {version}")
+        assert f"Installed: nletter 0.9.0. New: nletter {version}." in texts, texts
+        assert f"nletter 0.9.0 is installed in {prefix.windows(chosen)}." in texts.replace("\n", " "), texts
+        assert "&Update" in texts.splitlines(), "the button says what it does"
+        display.screenshot("installer-update")
+        display.act("key Return")
+        until(lambda: (chosen / "README.txt").read_bytes() == (unpacked_zip / "README.txt").read_bytes()
+              and prefix.registry(UNINSTALL_KEY)[""]["DisplayVersion"] == version, SECONDS, "updated")
+        # The finish page, once drawn, says which file was kept.
+        prefix.texts_once_there(window_text, f"nletter {version} Setup", "Kept as they were, as yours: words.txt.")
+        display.screenshot("installer-update-finish")
+        # Finish: "Try it" is ticked, and the program asks for a length; Escape leaves it.
+        press_until(display, pages, "Return", lambda: installer.poll() is not None, "the installer ended")
+        display.press(display.box(), "Escape")
+        until(lambda: not display.boxes(), SECONDS, "the sample's box closed")
+    assert installer.wait() == 0
+    assert (chosen / "words.txt").read_bytes() == b"WORDS\ndog\n", "the changed sample kept"
+    assert_entries(prefix, chosen, version, kept=["words.txt"])

@@ -3,7 +3,8 @@
 // titled "N letter words" gives the texts of its controls (the message, then the buttons),
 // and a line "--" after them.
 //   window_text [TITLE]   the windows of that title instead (an installer's pages and boxes),
-//                         their visible controls only: a page's hidden ones are not on it
+//                         (a blank at the title's end not counted), their visible controls
+//                         only: a page's hidden ones are not on it
 #include <windows.h>
 #include <shellapi.h>
 
@@ -28,7 +29,10 @@ BOOL CALLBACK printControl(HWND control, LPARAM) {
 BOOL CALLBACK printBox(HWND window, LPARAM) {
   wchar_t title[256] = {};
   GetWindowTextW(window, title, 256);
-  if (IsWindowVisible(window) && std::wstring(title) == wanted) {
+  std::wstring name = title;
+  // An installer's window title may end in a blank.
+  if (visibleOnly) name.erase(name.find_last_not_of(L' ') + 1);
+  if (IsWindowVisible(window) && name == wanted) {
     EnumChildWindows(window, printControl, 0);
     std::printf("--\n");
   }

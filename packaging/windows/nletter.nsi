@@ -213,6 +213,30 @@ Function ${UN}ownership
   StrCpy $R1 $R7
 FunctionEnd
 
+; $INSTDIR by its one name: full (no ".."), and long (no 8.3 names) once it exists, as the
+; uninstaller, started from it, is given it. The records are bound to that name. Uses $R8, $R9.
+Function ${UN}nameInstDir
+  StrCpy $R9 $INSTDIR
+  System::Call "kernel32::GetFullPathNameW(w R9, i ${NSIS_MAX_STRLEN}, w .R9, p 0) i .R8"
+  ${If} $R8 > 0
+  ${AndIf} $R8 < ${NSIS_MAX_STRLEN}
+    StrCpy $INSTDIR $R9
+  ${EndIf}
+  StrCpy $R9 $INSTDIR
+  System::Call "kernel32::GetLongPathNameW(w R9, w .R9, i ${NSIS_MAX_STRLEN}) i .R8"
+  ${If} $R8 > 0
+  ${AndIf} $R8 < ${NSIS_MAX_STRLEN}
+    StrCpy $INSTDIR $R9
+  ${EndIf}
+  ; Without a closing \ (but for a drive's root).
+  StrCpy $R9 $INSTDIR "" -1
+  StrLen $R8 $INSTDIR
+  ${If} $R9 == "\"
+  ${AndIf} $R8 > 3
+    StrCpy $INSTDIR $INSTDIR -1
+  ${EndIf}
+FunctionEnd
+
 ; The size in KB, rounded up, of the file NAME ($R1) of the install folder, in $R0 (0 when
 ; there is none). Uses $R8, $R9.
 Function ${UN}sizeInKB
@@ -479,6 +503,7 @@ FunctionEnd
 
 Section "${TITLE}" SecProgram
   SectionIn RO
+  Call nameInstDir
   ; The uninstaller is always written, and never over a file of the user's: an uninstall.exe
   ; setup did not make (a link, a folder, a program of another's) ends the install before
   ; anything is made.
@@ -498,6 +523,7 @@ setup would have to replace it: nothing was installed. Move it away and run the 
     DeleteRegKey HKCU "${FILES_KEY}"
   ${EndIf}
   Call makeFolders
+  Call nameInstDir
   ; From here on the records are this folder's.
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   SetOutPath $INSTDIR
@@ -889,6 +915,7 @@ Section /o "un.Word lists" SecUnLists
 SectionEnd
 
 Function un.onInit
+  Call un.nameInstDir
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/REMOVEWORDLISTS" $1
