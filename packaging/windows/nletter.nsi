@@ -124,9 +124,9 @@ beside nletter.exe or on the PATH.$keptNote"
 !insertmacro MUI_PAGE_FINISH
 
 ; The uninstaller's: the word lists are kept unless ticked.
-!define MUI_COMPONENTSPAGE_TEXT_TOP "nletter and everything its installer made will be removed. \
-Your word lists (such as 5_letter_wordsrds.txt in $INSTDIR), and files of nletter's you have changed, \
-are kept unless you tick the lists."
+!define MUI_COMPONENTSPAGE_TEXT_TOP "Everything nletter's setup made will be removed; files it did \
+not make, or that you changed, are kept. Your word lists (such as 5_letter_wordsrds.txt) are kept \
+too, unless you tick them. The folder: $INSTDIR"
 !insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
 
