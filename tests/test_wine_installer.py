@@ -682,6 +682,7 @@ def test_install_and_uninstall_by_the_pages(prefix, clean, setup, version, displ
     display.screenshot("uninstaller-components")
     # The space its files take (the list's box is not ticked), to the tenth NSIS shows.
     texts = prefix.texts_once_there(window_text, f"nletter {version} Uninstall", "Space required: ")
+    assert texts.splitlines().count(TITLE) == 1 and "Word lists" in texts.splitlines(), "the components by name"
     shown, own = space_shown(texts), kilobytes(*(chosen / name for name in INSTALLED))
     assert abs(shown - own) <= (0.1 * 1024 if shown >= 1024 else 0.1) + 0.5, (shown, own, texts)
     display.xdotool("key", "Return")
@@ -760,6 +761,8 @@ def test_by_the_pages_an_update_says_what_it_updates(prefix, clean, setup, versi
         assert f"Installed: nletter 0.9.0. New: nletter {version}." in texts, texts
         assert f"nletter 0.9.0 is installed in {prefix.windows(chosen)}." in texts.replace("\n", " "), texts
         assert "&Update" in texts.splitlines(), "the button says what it does"
+        assert texts.splitlines().count(TITLE) == 1 and "Desktop shortcut" in texts.splitlines(), \
+            "the components by name"
         display.screenshot("installer-update")
         display.act("key Return")
         until(lambda: (chosen / "README.txt").read_bytes() == (unpacked_zip / "README.txt").read_bytes()

@@ -4,10 +4,13 @@
 // and a line "--" after them.
 //   window_text [TITLE]   the windows of that title instead (an installer's pages and boxes),
 //                         (a blank at the title's end not counted), their visible controls
-//                         only: a page's hidden ones are not on it
+//                         only: a page's hidden ones are not on it; a tree's items (its list
+//                         of components) each on a line of its own
 #include <windows.h>
+#include <commctrl.h>
 #include <shellapi.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -18,8 +21,46 @@ namespace {
 std::wstring wanted = L"N letter words";
 bool visibleOnly = false;
 
+// The texts of a tree's top items. They live in the tree's process: the item asked for and its
+// text are read through memory lent there (this program and the tree's are of one architecture).
+void printTreeItems(HWND tree) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(tree, &id);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
+  if (!process) return;
+  struct Asked {
+    TVITEMW item;
+    wchar_t text[256];
+  };
+  void* lent = VirtualAllocEx(process, nullptr, sizeof(Asked), MEM_COMMIT, PAGE_READWRITE);
+  if (lent) {
+    for (auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
+         item = reinterpret_cast<HTREEITEM>(
+             SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+      Asked asked = {};
+      asked.item.mask = TVIF_TEXT;
+      asked.item.hItem = item;
+      asked.item.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(lent) + offsetof(Asked, text));
+      asked.item.cchTextMax = 255;
+      if (!WriteProcessMemory(process, lent, &asked, sizeof asked, nullptr)) break;
+      SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(lent));
+      if (!ReadProcessMemory(process, lent, &asked, sizeof asked, nullptr)) break;
+      asked.text[255] = 0;
+      if (asked.text[0]) std::printf("%s\n", utf8Of(asked.text).c_str());
+    }
+    VirtualFreeEx(process, lent, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+}
+
 BOOL CALLBACK printControl(HWND control, LPARAM) {
   if (visibleOnly && !IsWindowVisible(control)) return TRUE;
+  wchar_t kind[64] = {};
+  GetClassNameW(control, kind, 64);
+  if (visibleOnly && std::wstring(kind) == WC_TREEVIEWW) {
+    printTreeItems(control);
+    return TRUE;
+  }
   wchar_t text[4096] = {};
   GetWindowTextW(control, text, 4096);
   if (text[0]) std::printf("%s\n", utf8Of(text).c_str());

@@ -2,7 +2,8 @@
 # Makes the installer's pictures from the program's icon, for nletter.nsi (-DIMAGES=FOLDER):
 #   wizard.bmp  164x314, the finish page's side picture
 #   header.bmp  150x57, the corner of every other page
-# as 24-bit BMPs without alpha, which is what NSIS shows. The same icon gives the same bytes.
+# as 24-bit BMPs without alpha, which is what NSIS shows. The same icon gives the same bytes and
+# the same time.
 #   packaging/windows/images.sh FOLDER
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 FOLDER" >&2; exit 2; }
@@ -16,6 +17,9 @@ picture() {  # picture NAME WIDTH HEIGHT ICON_SIZE GRAVITY OFFSET
   convert -size "${width}x${height}" xc:white "$icons/nletter-$size.png" -gravity "$gravity" \
     -geometry "$offset" -composite -background white -alpha remove -alpha off -type TrueColor \
     "BMP3:$out/$name.bmp.new"
+  # The installer keeps its files' times: a fixed one, so that the same icon gives the same
+  # installer whenever the pictures were made.
+  touch -d '2000-01-01 00:00:00 UTC' "$out/$name.bmp.new"
   mv -f "$out/$name.bmp.new" "$out/$name.bmp"
 }
 picture wizard 164 314 128 center +0-40
