@@ -504,6 +504,11 @@ FunctionEnd
 Section "${TITLE}" SecProgram
   SectionIn RO
   Call nameInstDir
+  ; An earlier version's folder, which it may have kept by another name (a short one, a ".."):
+  ; its records are this folder's.
+  ${If} $earlierFolder != ""
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  ${EndIf}
   ; The uninstaller is always written, and never over a file of the user's: an uninstall.exe
   ; setup did not make (a link, a folder, a program of another's) ends the install before
   ; anything is made.
