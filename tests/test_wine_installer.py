@@ -18,6 +18,7 @@ removed after it, even when it failed, so that each case finds the prefix as the
 
 import contextlib
 import os
+import shutil
 import subprocess
 import time
 import zipfile
@@ -381,6 +382,23 @@ def test_silent_install_keeps_every_file_it_did_not_make(prefix, clean, setup, v
     prefix.uninstall(chosen, "/REMOVEWORDLISTS")
     assert {p.name: p.read_bytes() for p in chosen.iterdir()} == users, "the user's files left, and only they"
     assert new_files(prefix, before) == []
+
+
+def test_silent_uninstall_from_a_copy_of_the_folder_removes_nothing(prefix, clean, setup, version, tmp_path):
+    # The folder copied with its times, as the installer left it: its uninstaller (run in
+    # place, as its copy in the temporary folder would be) touches neither the copy nor the install.
+    installed = tmp_path / "Installed"
+    assert prefix.run(setup, "/S", "/D=" + prefix.windows(installed)).returncode == 0
+    copy = tmp_path / "Copy"
+    shutil.copytree(installed, copy)
+    files = {folder: {p.name: p.read_bytes() for p in folder.iterdir()} for folder in (installed, copy)}
+    entry = prefix.registry(UNINSTALL_KEY)
+    assert prefix.run(copy / "uninstall.exe", "/S", "_?=" + prefix.windows(copy)).returncode == 2
+    for folder, content in files.items():
+        assert {p.name: p.read_bytes() for p in folder.iterdir()} == content, folder.name
+    assert prefix.registry(UNINSTALL_KEY) == entry, "the install's entry kept"
+    assert prefix.registry(OPEN_WITH_KEY) is not None
+    shutil.rmtree(copy)
 
 
 def test_silent_install_over_an_uninstall_exe_of_another_installs_nothing(prefix, clean, setup, tmp_path):

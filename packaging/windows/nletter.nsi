@@ -921,6 +921,21 @@ SectionEnd
 
 Function un.onInit
   Call un.nameInstDir
+  ; Only the uninstaller of the install its entry names removes it: one in a copy of the folder,
+  ; or left after the entry has gone, would take away another install's shortcuts and entries.
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 != $INSTDIR
+    ${If} $0 == ""
+      StrCpy $0 "nletter is not installed (Apps & features has no entry of it): this uninstaller, in \
+$INSTDIR, has nothing to remove. Delete the folder yourself if you no longer want it."
+    ${Else}
+      StrCpy $0 "nletter is installed in $0, not in $INSTDIR, where this uninstaller is: nothing was \
+removed. Uninstall it from Apps & features, or delete this folder yourself."
+    ${EndIf}
+    MessageBox MB_OK|MB_ICONEXCLAMATION $0 /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/REMOVEWORDLISTS" $1
