@@ -142,8 +142,10 @@ package_windows() {  # package_windows ARCH BUILD_FOLDER PRESET TOOLCHAIN
   echo "dist/$name.zip"
   # The installer keeps its files' times: the commit's, as in the zip.
   touch -d "@$epoch" "$stage"/*
-  makensis -V2 -NOCD "-DVERSION=$version" "-DARCH=$arch" "-DSTAGE=$root/$stage" "-DOUTFILE=$root/dist/$name-setup.exe" \
-    packaging/windows/nletter.nsi >"$work/$name-setup.log" 2>&1 || { cat "$work/$name-setup.log" >&2; return 1; }
+  # Its pictures, made from the program's icon.
+  packaging/windows/images.sh "$work/images"
+  makensis -V2 -NOCD "-DVERSION=$version" "-DARCH=$arch" "-DSTAGE=$root/$stage" "-DIMAGES=$root/$work/images" \
+    "-DOUTFILE=$root/dist/$name-setup.exe" packaging/windows/nletter.nsi >"$work/$name-setup.log" 2>&1 || { cat "$work/$name-setup.log" >&2; return 1; }
   echo "dist/$name-setup.exe"
 }
 

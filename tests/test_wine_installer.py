@@ -7,15 +7,18 @@ scripts/package.sh), under Wine in a prefix of the suite's own: CTest's wine-ins
 makes it fresh (`scripts/wine-env.sh fresh`); run by hand, the suite makes it when missing.
 
 Installed silently and by its pages (keys); its shortcuts read back through the shell
-(shell_link.exe), its registry values through reg; the program started as Send To starts it, and
-as the Start menu does (the Open dialog, answered by keys); an upgrade over an earlier version's
-installer, with files the user changed and links in place of the program's files; a folder holding
-someone else's file, or a % in its path, refused; uninstalled silently and by its pages, the word lists
-removed by their names only. What is left on drive C: afterwards is compared with what was there before. Whatever a case installed is
+(shell_link.exe), its registry values through reg, its pages' texts through window_text.exe; the
+program started as Send To starts it, and as the Start menu does (the Open dialog, answered by
+keys); an upgrade over an earlier version's installer, silently and by its pages, with files the
+user changed and links in place of the program's files; a folder holding files it did not make
+(the user's own, a zip unpacked there): kept byte for byte silently, refused by the pages; a
+folder with a % in its path, under Program Files or in the Windows folder, refused; uninstalled
+silently and by its pages, the word lists removed by their names only. What is left on drive C: afterwards is compared with what was there before. Whatever a case installed is
 removed after it, even when it failed, so that each case finds the prefix as the last left it."""
 
 import contextlib
 import os
+import shutil
 import subprocess
 import time
 import zipfile
@@ -100,6 +103,24 @@ class Prefix:
                 kind, _, value = rest.strip().partition("    ")
                 current["" if name == "(Default)" else name] = int(value, 16) if kind == "REG_DWORD" else value
         return found
+
+    def texts(self, window_text, title):
+        """The texts of the visible controls of the windows titled TITLE (the installer's pages
+        and its boxes), one a line."""
+        result = self.run(window_text, title)
+        assert result.returncode == 0, result.text
+        return result.text
+
+    def texts_once_there(self, window_text, title, words):
+        """The texts of the windows titled TITLE once they hold WORDS: a page just shown is
+        still being filled."""
+        found = []
+        try:
+            return until(lambda: found.append(self.texts(window_text, title)) or
+                         (found[-1] if words in found[-1].replace("\n", " ") else None), SECONDS, f"'{words}' shown",
+                         pause=0.3)
+        except Deadline:
+            raise AssertionError(f"'{words}' never in the texts of {title}: {found[-1:]}") from None
 
     def links(self, *paths):
         """What the shell reads in each shortcut: {target, arguments, icon, folder}."""
@@ -223,8 +244,14 @@ def press_until(display, window_id, key, done, what):
     raise Deadline(f"{what}: {key} never took effect")
 
 
-def assert_entries(prefix, folder, version):
-    """The Apps & features entry and the Open with entry for a program installed in FOLDER."""
+def kilobytes(*files):
+    """The space the files take as the installer counts it: each in KB, rounded up."""
+    return sum(-(-Path(f).stat().st_size // 1024) for f in files)
+
+
+def assert_entries(prefix, folder, version, kept=()):
+    """The Apps & features entry and the Open with entry for a program installed in FOLDER,
+    where the files KEPT are the user's."""
     exe = prefix.windows(folder / "nletter.exe")
     entry = prefix.registry(UNINSTALL_KEY)
     assert entry is not None, "the Apps & features entry"
@@ -237,8 +264,8 @@ def assert_entries(prefix, folder, version):
     assert values["UninstallString"] == f'"{prefix.windows(folder / "uninstall.exe")}"'
     assert values["QuietUninstallString"] == f'"{prefix.windows(folder / "uninstall.exe")}" /S'
     assert values["NoModify"] == 1 and values["NoRepair"] == 1, "no modify or repair"
-    installed_size = sum((folder / name).stat().st_size for name in INSTALLED if name != "uninstall.exe")
-    assert installed_size <= values["EstimatedSize"] * 1024 <= 2 * installed_size, "the size in KB"
+    assert values["EstimatedSize"] == kilobytes(*(folder / name for name in INSTALLED if name not in kept)), \
+        "the space the installer's own files take, in KB"
 
     open_with = prefix.registry(OPEN_WITH_KEY)
     assert open_with is not None, "offered in Open with"
@@ -303,25 +330,123 @@ def test_silent_install_send_to_and_uninstall(prefix, clean, setup, version, unp
         folder.parent.rmdir()  # the case's own leftover, so that the next finds C: as it was
 
 
-def test_silent_install_refuses_a_folder_with_others_files(prefix, clean, setup, tmp_path):
-    # A README.txt of the user's where the installer would put its own: nothing is installed.
+def unpack_zip(package, folder):
+    """The zip unpacked into FOLDER as Explorer unpacks it: the files keep the zip's times."""
+    with zipfile.ZipFile(package) as archive:
+        for info in archive.infolist():
+            if info.is_dir():
+                continue
+            target = folder / Path(info.filename).name
+            target.write_bytes(archive.read(info))
+            stamp = time.mktime(info.date_time + (0, 0, -1))
+            os.utime(target, (stamp, stamp))
+
+
+def kept_told(output):
+    """The names a silent install says it kept, from what it wrote on standard output."""
+    return sorted(line.split(" as it is")[0].rsplit("\\", 1)[1] for line in output.splitlines()
+                  if line.startswith("Kept "))
+
+
+# A folder with files of the installer's names that it did not make: the zip unpacked there (its
+# files with the zip's times, as the installer's would have, README.txt and words.txt then
+# changed), or a README and a word list of the user's own. Every byte of theirs is kept, the rest
+# installed, the names kept told; the uninstaller leaves them.
+USERS_README = b"My notes on the lists\r\n"
+USERS_WORDS = b"WORDS\nmyword\n"
+
+
+@pytest.mark.parametrize("zip_first", [True, False], ids=["unpacked_zip", "own_files"])
+def test_silent_install_keeps_every_file_it_did_not_make(prefix, clean, setup, version, unpacked_zip, tmp_path,
+                                                          zip_first):
     before = clean
-    chosen = tmp_path / "Notes"
+    chosen = tmp_path / "Words"
     chosen.mkdir()
-    (chosen / "README.txt").write_bytes(b"the user's own")
-    assert prefix.run(setup, "/S", "/D=" + prefix.windows(chosen)).returncode == 2
-    assert [(p.name, p.read_bytes()) for p in chosen.iterdir()] == [("README.txt", b"the user's own")]
+    if zip_first:
+        unpack_zip(one_package("nletter-*-windows-x86_64.zip"), chosen)
+    (chosen / "README.txt").write_bytes(USERS_README)
+    (chosen / "words.txt").write_bytes(USERS_WORDS)
+    users = {p.name: p.read_bytes() for p in chosen.iterdir()}
+    (chosen / "3_letter_wordsX19.txt").write_bytes(LIST_OF_3)
+
+    installed = prefix.run(setup, "/S", "/D=" + prefix.windows(chosen))
+    assert installed.returncode == 0, installed.text
+    assert kept_told(installed.text) == sorted(users), "the files kept, named"
+    for name, content in users.items():
+        assert (chosen / name).read_bytes() == content, f"{name} kept byte for byte"
+    for name in set(INSTALLED) - set(users) - {"uninstall.exe"}:
+        assert (chosen / name).read_bytes() == (unpacked_zip / name).read_bytes(), f"{name} installed"
+    assert sorted(p.name for p in chosen.iterdir()) == sorted(INSTALLED + ["3_letter_wordsX19.txt"])
+    assert_entries(prefix, chosen, version, kept=users)
+
+    prefix.uninstall(chosen, "/REMOVEWORDLISTS")
+    assert {p.name: p.read_bytes() for p in chosen.iterdir()} == users, "the user's files left, and only they"
+    assert new_files(prefix, before) == []
+
+
+def test_silent_uninstall_from_a_copy_of_the_folder_removes_nothing(prefix, clean, setup, version, tmp_path):
+    # The folder copied with its times, as the installer left it: its uninstaller (run in
+    # place, as its copy in the temporary folder would be) touches neither the copy nor the install.
+    installed = tmp_path / "Installed"
+    assert prefix.run(setup, "/S", "/D=" + prefix.windows(installed)).returncode == 0
+    copy = tmp_path / "Copy"
+    shutil.copytree(installed, copy)
+    files = {folder: {p.name: p.read_bytes() for p in folder.iterdir()} for folder in (installed, copy)}
+    entry = prefix.registry(UNINSTALL_KEY)
+    assert prefix.run(copy / "uninstall.exe", "/S", "_?=" + prefix.windows(copy)).returncode == 2
+    for folder, content in files.items():
+        assert {p.name: p.read_bytes() for p in folder.iterdir()} == content, folder.name
+    assert prefix.registry(UNINSTALL_KEY) == entry, "the install's entry kept"
+    assert prefix.registry(OPEN_WITH_KEY) is not None
+    shutil.rmtree(copy)
+
+
+def test_silent_install_over_an_uninstall_exe_of_another_installs_nothing(prefix, clean, setup, tmp_path):
+    # The uninstaller cannot be written but over the user's file: nothing is made at all.
+    before = clean
+    chosen = tmp_path / "Tools"
+    chosen.mkdir()
+    (chosen / "uninstall.exe").write_bytes(b"another program's uninstaller")
+    (chosen / "README.txt").write_bytes(USERS_README)
+    installed = prefix.run(setup, "/S", "/D=" + prefix.windows(chosen))
+    assert installed.returncode == 2
+    assert "uninstall.exe is not the one setup installed there: nothing was installed" in installed.text
+    assert {p.name: p.read_bytes() for p in chosen.iterdir()} == {
+        "uninstall.exe": b"another program's uninstaller", "README.txt": USERS_README}
     assert prefix.registry(UNINSTALL_KEY) is None
     assert new_files(prefix, before) == []
 
 
-# The shell would expand these in the Open with command, the program's path among it.
-@pytest.mark.parametrize("name", ["100%", "%PATH%", "a%1b"])
-def test_silent_install_refuses_a_folder_with_a_percent(prefix, clean, setup, tmp_path, name):
+def short_name(prefix, folder):
+    """The 8.3 name Windows gives a folder of drive C: (Wine makes its own), as dir /x shows it."""
+    listing = prefix.run("cmd", "/c", "dir", "/x", "C:\\").text
+    for line in listing.splitlines():
+        words = line.split()
+        if "<DIR>" in words and line.endswith(" " + folder) and len(words) > words.index("<DIR>") + 1:
+            return words[words.index("<DIR>") + 1]
+    raise AssertionError(f"no short name of C:\\{folder} in {listing}")
+
+
+# The shell would expand a % in the Open with command, the program's path among it; Program
+# Files and the Windows folder are not the user's, by whatever name they are reached. (Wine
+# quotes an argument with a blank, which /D= does not take: Program Files by its short name.)
+@pytest.mark.parametrize("name,why", [
+    ("100%", "has a % in its path"), ("%PATH%", "has a % in its path"), ("a%1b", "has a % in its path"),
+    ("Program Files", "where Windows keeps the programs of every user"),
+    ("windows", "in the Windows folder"), ("users\\..\\windows", "in the Windows folder"),
+])
+def test_silent_install_refuses_a_folder_it_cannot_take(prefix, clean, setup, tmp_path, name, why):
     before = clean
-    chosen = tmp_path / name / "nletter"
-    assert prefix.run(setup, "/S", "/D=" + prefix.windows(chosen)).returncode == 2
-    assert not (tmp_path / name).exists(), "no folder made"
+    if "%" in name:
+        parent = tmp_path / name
+        chosen = prefix.windows(parent / "nletter")
+    else:
+        parent = prefix.drive_c / name.replace("\\", "/") / "nletter-refused"
+        chosen = "C:\\" + (short_name(prefix, name) if " " in name else name) + "\\nletter-refused"
+    refused = prefix.run(setup, "/S", "/D=" + chosen)
+    assert refused.returncode == 2
+    assert why in refused.text, refused.text
+    assert not parent.exists(), "no folder made"
     assert prefix.registry(UNINSTALL_KEY) is None
     assert prefix.registry(OPEN_WITH_KEY) is None
     assert new_files(prefix, before) == []
@@ -524,7 +649,14 @@ def setup_pages(prefix, setup, display):
         if installer.poll() is None:
             installer.kill()
 
-def test_install_and_uninstall_by_the_pages(prefix, clean, setup, version, display, tmp_path):
+def space_shown(texts):
+    """The space in KB a components page says, from its "Space required: 1.2 MB" line."""
+    line = next(line for line in texts.splitlines() if line.startswith("Space required: "))
+    number, unit = line.removeprefix("Space required: ").split()
+    return float(number) * {"KB": 1, "MB": 1024}[unit]
+
+
+def test_install_and_uninstall_by_the_pages(prefix, clean, setup, version, display, window_text, tmp_path):
     before = clean
     chosen = tmp_path / "Tools"
     chosen.mkdir()
@@ -566,6 +698,11 @@ def test_install_and_uninstall_by_the_pages(prefix, clean, setup, version, displ
     pages = window(display, "^nletter .* Uninstall")
     display.focus(pages)
     display.screenshot("uninstaller-components")
+    # The space its files take (the list's box is not ticked), to the tenth NSIS shows.
+    texts = prefix.texts_once_there(window_text, f"nletter {version} Uninstall", "Space required: ")
+    assert texts.splitlines().count(TITLE) == 1 and "Word lists" in texts.splitlines(), "the components by name"
+    shown, own = space_shown(texts), kilobytes(*(chosen / name for name in INSTALLED))
+    assert abs(shown - own) <= (0.1 * 1024 if shown >= 1024 else 0.1) + 0.5, (shown, own, texts)
     display.xdotool("key", "Return")
     prefix.wait_uninstalled()
     press_until(display, pages, "Return",
@@ -577,24 +714,84 @@ def test_install_and_uninstall_by_the_pages(prefix, clean, setup, version, displ
     assert new_files(prefix, before) == [], "nothing else left"
 
 
-def test_by_the_pages_a_folder_with_a_percent_is_refused(prefix, clean, setup, display, tmp_path):
-    # The folder page says why and stays; the installer, left, has installed nothing.
+def refusal(display, pages):
+    """The ids of the installer's boxes other than its pages."""
+    found = display.xdotool("search", "--onlyvisible", "--name", "^nletter .* Setup$").split()
+    return [w for w in found if w != pages]
+
+
+# The folder page says why and stays; the installer, left, has installed nothing, and the user's
+# files in the folder are as they were, byte for byte.
+@pytest.mark.parametrize("case", ["percent", "program_files", "windows", "unpacked_zip"])
+def test_by_the_pages_a_folder_it_cannot_take_is_refused(prefix, clean, setup, version, display, window_text,
+                                                          tmp_path, case):
     before = clean
-    chosen = tmp_path / "100%" / "nletter"
+    users = {}
+    if case == "percent":
+        made, chosen = tmp_path / "100%", prefix.windows(tmp_path / "100%" / "nletter")
+        why = ["has a % in its path"]
+    elif case == "unpacked_zip":
+        folder = tmp_path / "Words"
+        folder.mkdir()
+        unpack_zip(one_package("nletter-*-windows-x86_64.zip"), folder)
+        (folder / "README.txt").write_bytes(USERS_README)
+        (folder / "words.txt").write_bytes(USERS_WORDS)
+        users = {p.name: p.read_bytes() for p in folder.iterdir()}
+        made, chosen = None, prefix.windows(folder)
+        why = ["holds files setup did not install there: nletter.exe, README.txt, LICENSE.txt, "
+               "THIRD-PARTY-NOTICES.txt, words.txt."]
+    else:
+        parent = {"program_files": "Program Files", "windows": "windows"}[case]
+        made, chosen = prefix.drive_c / parent / "nletter-refused", f"C:\\{parent}\\nletter-refused"
+        why = {"program_files": ["in C:\\Program Files, where Windows keeps the programs of every user"],
+               "windows": ["in the Windows folder"]}[case]
     with setup_pages(prefix, setup, display) as (installer, pages):
         display.act("key Return")
-        display.act(f"type {prefix.windows(chosen)};key Return")
-
-        def refusal():
-            found = display.xdotool("search", "--onlyvisible", "--name", "^nletter .* Setup$").split()
-            return [w for w in found if w != pages]
-        box = until(refusal, SECONDS, "the folder refused")[0]
-        display.screenshot("installer-folder-refused")
-        press_until(display, box, "Return", lambda: box not in refusal(), "the refusal closed")
+        display.act(f"type {chosen};key Return")
+        box = until(lambda: refusal(display, pages), SECONDS, "the folder refused")[0]
+        for words in why:
+            prefix.texts_once_there(window_text, f"nletter {version} Setup", words)
+        display.screenshot(f"installer-folder-refused-{case}")
+        press_until(display, box, "Return", lambda: box not in refusal(display, pages), "the refusal closed")
         assert installer.poll() is None, "the folder page stays"
         # Cancel, and Yes to leaving.
-        press_until(display, pages, "Escape", lambda: refusal(), "the question to leave")
-        press_until(display, refusal()[0], "Return", lambda: installer.poll() is not None, "the installer ended")
-    assert not (tmp_path / "100%").exists()
+        press_until(display, pages, "Escape", lambda: refusal(display, pages), "the question to leave")
+        press_until(display, refusal(display, pages)[0], "Return", lambda: installer.poll() is not None,
+                    "the installer ended")
+    if made is not None:
+        assert not made.exists()
+    else:
+        assert {p.name: p.read_bytes() for p in Path(prefix.unix(chosen)).iterdir()} == users, "every byte kept"
     assert prefix.registry(UNINSTALL_KEY) is None
     assert new_files(prefix, before) == []
+
+
+def test_by_the_pages_an_update_says_what_it_updates(prefix, clean, setup, version, unpacked_zip, display,
+                                                     window_text, tmp_path):
+    """Over an earlier version the first page names both versions and its button updates (the
+    folder page is not shown); the finish page names the file kept as the user changed it."""
+    earlier = earlier_installer(unpacked_zip, tmp_path)
+    chosen = tmp_path / "Apps" / "nletter"
+    assert prefix.run(earlier, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
+    (chosen / "words.txt").write_bytes(b"WORDS\ndog\n")
+    with setup_pages(prefix, setup, display) as (installer, pages):
+        texts = prefix.texts_once_there(window_text, f"nletter {version} Setup", f"Update nletter 0.9.0 to {version}")
+        assert f"Installed: nletter 0.9.0. New: nletter {version}." in texts, texts
+        assert f"nletter 0.9.0 is installed in {prefix.windows(chosen)}." in texts.replace("\n", " "), texts
+        assert "&Update" in texts.splitlines(), "the button says what it does"
+        assert texts.splitlines().count(TITLE) == 1 and "Desktop shortcut" in texts.splitlines(), \
+            "the components by name"
+        display.screenshot("installer-update")
+        display.act("key Return")
+        until(lambda: (chosen / "README.txt").read_bytes() == (unpacked_zip / "README.txt").read_bytes()
+              and prefix.registry(UNINSTALL_KEY)[""]["DisplayVersion"] == version, SECONDS, "updated")
+        # The finish page, once drawn, says which file was kept.
+        prefix.texts_once_there(window_text, f"nletter {version} Setup", "Kept as they were, as yours: words.txt.")
+        display.screenshot("installer-update-finish")
+        # Finish: "Try it" is ticked, and the program asks for a length; Escape leaves it.
+        press_until(display, pages, "Return", lambda: installer.poll() is not None, "the installer ended")
+        display.press(display.box(), "Escape")
+        until(lambda: not display.boxes(), SECONDS, "the sample's box closed")
+    assert installer.wait() == 0
+    assert (chosen / "words.txt").read_bytes() == b"WORDS\ndog\n", "the changed sample kept"
+    assert_entries(prefix, chosen, version, kept=["words.txt"])

@@ -1,6 +1,7 @@
 ; The Windows installer: per user, no administrator rights. scripts/package.sh builds it, once
-; for each architecture, from the files of the zip beside it:
-;   makensis -DVERSION=1.2.3 -DARCH=x86_64|x86 -DSTAGE=FOLDER -DOUTFILE=SETUP.EXE nletter.nsi
+; for each architecture, from the files of the zip beside it and the pictures images.sh makes
+; from the program's icon:
+;   makensis -DVERSION=1.2.3 -DARCH=x86_64|x86 -DSTAGE=FOLDER -DIMAGES=FOLDER -DOUTFILE=SETUP.EXE nletter.nsi
 ;
 ; What it makes, and the uninstaller removes again (and nothing else):
 ;   the program's files in the install folder (by default %LOCALAPPDATA%\Programs\nletter, a
@@ -15,11 +16,15 @@
 ; an upgrade leaves them, the uninstaller keeps them unless its "Word lists" box is ticked or it
 ; is run with /REMOVEWORDLISTS (uninstall.exe /S /REMOVEWORDLISTS removes everything without a
 ; page), and then removes those names only, and only plain files.
-; A file of the program's that the user has changed since it was installed (its size or last
-; write time is not the one recorded when it was installed), or replaced by a link, is theirs:
-; an upgrade keeps it and the uninstaller leaves it. A file is never written through its name
-; (a link's target may be a file of the user's elsewhere): the name is moved aside first, the
-; new file made under it, and the old name deleted.
+; Only a file the installer can show it made is replaced or removed: one it recorded (its size
+; and last write time, under the entry of an install in this very folder) and that is still as
+; recorded. Any other file of one of its names is the user's: one they changed since, a link
+; in its place, or one that was there before (an unpacked zip, a README of their own). An
+; upgrade and a silent install keep such a file, install the rest and say which they kept; the
+; folder page refuses a folder that holds one; the uninstaller leaves it. A file is never
+; written through its name (a link's target may be a file of the user's elsewhere): the name is
+; moved aside first, to a name that is free, the new file made under it, and the old one deleted.
+; The folders where Windows keeps programs for every user, and its own folder, are refused.
 
 Unicode true
 !if "${ARCH}" == "x86_64"
@@ -40,6 +45,8 @@ ManifestDPIAware true
 !include LogicLib.nsh
 !include FileFunc.nsh
 !include Sections.nsh
+!include WordFunc.nsh
+!include WinMessages.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\nletter"
 !define OPEN_WITH_KEY "Software\Classes\Applications\nletter.exe"
@@ -49,13 +56,17 @@ ManifestDPIAware true
 !define ASIDE "~nletter-setup.old"
 !define TITLE "N letter words"
 !define ICON "${__FILEDIR__}\..\..\assets\icon\nletter.ico"
+!ifndef IMAGES
+  !error "IMAGES must name the folder packaging/windows/images.sh made"
+!endif
 
 Name "nletter ${VERSION}"
 OutFile "${OUTFILE}"
 RequestExecutionLevel user
 InstallDir "$LOCALAPPDATA\Programs\nletter"
 BrandingText "nletter ${VERSION}"
-ShowInstDetails nevershow
+; The list of what was done, behind "Show details": it says which files were kept.
+ShowInstDetails hide
 ShowUninstDetails nevershow
 
 VIProductVersion "${VERSION}.0"
@@ -70,9 +81,31 @@ VIAddVersionKey LegalCopyright "Copyright (c) the nletter developers. MIT licenc
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
+; The program's own picture, not NSIS's: beside the finish page, in the corner of the others.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${IMAGES}\wizard.bmp"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${IMAGES}\wizard.bmp"
+!define MUI_HEADERIMAGE
+!define MUI_HEADERIMAGE_RIGHT
+!define MUI_HEADERIMAGE_BITMAP "${IMAGES}\header.bmp"
+!define MUI_HEADERIMAGE_UNBITMAP "${IMAGES}\header.bmp"
+
+Var earlierFolder  ; where an earlier version is installed, or empty
+Var earlierVersion
+Var firstTitle     ; the first page's texts
+Var firstSubtitle
+Var firstText
+Var firstButton
+Var kept           ; the names of the files kept as the user's, separated by ", "
+Var keptNote       ; what the finish page says of them
 
 ; The installer's pages: what to install, where (skipped on an upgrade, which goes where the
 ; earlier version is, so that its word lists stay beside the program), then an offer to try it.
+; On an upgrade the first page says which version is installed and which replaces it, and its
+; button is the one that starts.
+!define MUI_PAGE_HEADER_TEXT "$firstTitle"
+!define MUI_PAGE_HEADER_SUBTEXT "$firstSubtitle"
+!define MUI_COMPONENTSPAGE_TEXT_TOP "$firstText"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW nameFirstButton
 !insertmacro MUI_PAGE_COMPONENTS
 !define MUI_PAGE_CUSTOMFUNCTION_PRE skipFolderOnUpgrade
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE refuseFolder
@@ -80,7 +113,7 @@ VIAddVersionKey LegalCopyright "Copyright (c) the nletter developers. MIT licenc
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TEXT "Send a dictionary to $\"${TITLE}$\" (Send To, Open with), or start it \
 from the Start menu and choose one.$\r$\n$\r$\nThe lists open in SciTE (scintilla.org): put SciTE.exe \
-beside nletter.exe or on the PATH."
+beside nletter.exe or on the PATH.$keptNote"
 !define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_RUN "$INSTDIR\nletter.exe"
 !define MUI_FINISHPAGE_RUN_PARAMETERS "$\"$INSTDIR\words.txt$\""
@@ -91,15 +124,14 @@ beside nletter.exe or on the PATH."
 !insertmacro MUI_PAGE_FINISH
 
 ; The uninstaller's: the word lists are kept unless ticked.
-!define MUI_COMPONENTSPAGE_TEXT_TOP "nletter and everything its installer made will be removed. \
-Your word lists (such as 5_letter_wordsrds.txt in $INSTDIR), and files of nletter's you have changed, \
-are kept unless you tick the lists."
+!define MUI_COMPONENTSPAGE_TEXT_TOP "Everything nletter's setup made will be removed; files it did \
+not make, or that you changed, are kept. Your word lists (such as 5_letter_wordsrds.txt) are kept \
+too, unless you tick them. The folder: $INSTDIR"
 !insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
 
 !insertmacro MUI_LANGUAGE "English"
 
-Var earlierFolder  ; where an earlier version is installed, or empty
 
 ; --- What is in the folder ------------------------------------------------------------------
 ; These helpers use $R0 to $R9 only, so that the code calling them keeps $0 to $9.
@@ -156,23 +188,94 @@ Function ${UN}entryState
 FunctionEnd
 
 ; Whether the file NAME ($R1) in the install folder is as the installer left it, in $R0: "ours",
-; "none" when there is no such entry, or "theirs" (changed since, or a link or folder). A file
-; without a record (an install from before the record was kept) counts as the installer's.
+; "none" when there is no such entry, or "theirs": without a record (it was there before, from
+; a zip or of the user's own), changed since, a link or a folder. A record counts only for the
+; folder its entry names: a copy of the install elsewhere, or the zip's files with the same size
+; and times, are not the installer's.
 Function ${UN}ownership
   StrCpy $R7 $R1
   Call ${UN}entryState
-  ReadRegStr $R1 HKCU "${FILES_KEY}" $R7
+  ReadRegStr $R1 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $R1 == $INSTDIR
+    ReadRegStr $R1 HKCU "${FILES_KEY}" $R7
+  ${Else}
+    StrCpy $R1 ""
+  ${EndIf}
   ${If} $R0 == ""
     StrCpy $R0 "none"
-  ${ElseIf} $R0 == "link"
-    StrCpy $R0 "theirs"
-  ${ElseIf} $R1 == ""
-  ${OrIf} $R1 == $R0
+  ${ElseIf} $R0 != "link"
+  ${AndIf} $R1 != ""
+  ${AndIf} $R1 == $R0
     StrCpy $R0 "ours"
   ${Else}
     StrCpy $R0 "theirs"
   ${EndIf}
   StrCpy $R1 $R7
+FunctionEnd
+
+; $INSTDIR by its one name: full (no ".."), and long (no 8.3 names) once it exists, as the
+; uninstaller, started from it, is given it. The records are bound to that name. Uses $R8, $R9.
+Function ${UN}nameInstDir
+  StrCpy $R9 $INSTDIR
+  System::Call "kernel32::GetFullPathNameW(w R9, i ${NSIS_MAX_STRLEN}, w .R9, p 0) i .R8"
+  ${If} $R8 > 0
+  ${AndIf} $R8 < ${NSIS_MAX_STRLEN}
+    StrCpy $INSTDIR $R9
+  ${EndIf}
+  StrCpy $R9 $INSTDIR
+  System::Call "kernel32::GetLongPathNameW(w R9, w .R9, i ${NSIS_MAX_STRLEN}) i .R8"
+  ${If} $R8 > 0
+  ${AndIf} $R8 < ${NSIS_MAX_STRLEN}
+    StrCpy $INSTDIR $R9
+  ${EndIf}
+  ; Without a closing \ (but for a drive's root).
+  StrCpy $R9 $INSTDIR "" -1
+  StrLen $R8 $INSTDIR
+  ${If} $R9 == "\"
+  ${AndIf} $R8 > 3
+    StrCpy $INSTDIR $INSTDIR -1
+  ${EndIf}
+FunctionEnd
+
+; The size in KB, rounded up, of the file NAME ($R1) of the install folder, in $R0 (0 when
+; there is none). Uses $R8, $R9.
+Function ${UN}sizeInKB
+  System::Call "*(i, i, i, i, i, i, i, i, i) p .R9"
+  StrCpy $R8 "$INSTDIR\$R1"
+  System::Call "kernel32::GetFileAttributesExW(w R8, i 0, p R9) i .R8"
+  ${If} $R8 = 0
+    System::Free $R9
+    StrCpy $R0 0
+    Return
+  ${EndIf}
+  System::Call "*$R9(i, i, i, i, i, i, i, i .R8, i .R0)"
+  System::Free $R9
+  ${If} $R8 <> 0
+  ${OrIf} $R0 < 0
+    StrCpy $R0 0x7FFFFC00  ; 2 GB or more: no file of the program's, told as 2 GB
+  ${EndIf}
+  IntOp $R0 $R0 + 1023
+  IntOp $R0 $R0 >>> 10
+FunctionEnd
+
+; The space the installer's own files in the install folder take, in KB, in $0: each recorded
+; name that is still as recorded. Uses $1 to $3.
+Function ${UN}ownSpace
+  StrCpy $0 0
+  StrCpy $1 0
+  ${Do}
+    EnumRegValue $2 HKCU "${FILES_KEY}" $1
+    ${If} $2 == ""
+      ${Break}
+    ${EndIf}
+    IntOp $1 $1 + 1
+    StrCpy $R1 $2
+    Call ${UN}ownership
+    ${If} $R0 == "ours"
+      Call ${UN}sizeInKB
+      IntOp $0 $0 + $R0
+    ${EndIf}
+  ${Loop}
 FunctionEnd
 
 ; Whether the name $R1 is one the program gives its word lists, in $R0 (1 or 0): an optional
@@ -283,45 +386,102 @@ Function makeFolders
   ${EndIf}
 FunctionEnd
 
-; Moves the entry NAME ($R1) of the install folder aside, to a name of the installer's own, so
-; that the new file is made under a name that is free: a link is moved, never written through.
+; Says LINE ($R2) in the list of what was done and, without pages, on standard output when the
+; installer has one (setup.exe /S > setup.log): a silent install has no other way to tell.
+; Uses $R6 to $R9.
+Function tell
+  DetailPrint $R2
+  ${If} ${Silent}
+    System::Call "kernel32::GetStdHandle(i -11) p .R8"
+    ${If} $R8 P<> 0
+    ${AndIf} $R8 P<> -1
+      ; As UTF-8, which a console and a file it goes to take alike.
+      StrCpy $R9 "$R2$\r$\n"
+      System::Call "kernel32::WideCharToMultiByte(i 65001, i 0, w R9, i -1, p 0, i 0, p 0, p 0) i .R7"
+      System::Alloc $R7
+      Pop $R6
+      System::Call "kernel32::WideCharToMultiByte(i 65001, i 0, w R9, i -1, p R6, i R7, p 0, p 0)"
+      IntOp $R7 $R7 - 1  ; without the closing NUL
+      System::Call "kernel32::WriteFile(p R8, p R6, i R7, *i 0, p 0)"
+      System::Free $R6
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+; Moves the file NAME ($R1) of the install folder, one of the installer's own, aside to a name
+; that is free (nothing is replaced there), so that the new file is made under a name that is
+; free. The aside name is recorded with the file's state before the move, so that it is known as
+; the installer's should the setup stop before it is deleted; it is in $R3.
 Function moveAside
+  ReadRegStr $R5 HKCU "${FILES_KEY}" $R1  ; the file's state, as recorded
   StrCpy $R2 "$INSTDIR\$R1"
-  StrCpy $R3 "$INSTDIR\${ASIDE}"
-  System::Call "kernel32::MoveFileExW(w R2, w R3, i 1) i .R8"  ; MOVEFILE_REPLACE_EXISTING
-  ${If} $R8 = 0
-    MessageBox MB_OK|MB_ICONSTOP "$R2 cannot be replaced (is nletter running?). Close it and run the \
+  StrCpy $R4 0
+  ${Do}
+    ${If} $R4 = 0
+      StrCpy $R3 "${ASIDE}"
+    ${Else}
+      StrCpy $R3 "~nletter-setup-$R4.old"
+    ${EndIf}
+    ; A name in use is passed by, and its record (an earlier setup's, stopped) left as it is.
+    ${IfNot} ${FileExists} "$INSTDIR\$R3"
+      WriteRegStr HKCU "${FILES_KEY}" $R3 $R5
+      StrCpy $R6 "$INSTDIR\$R3"
+      System::Call "kernel32::MoveFileExW(w R2, w R6, i 0) i .R8 ?e"
+      Pop $R9
+      ${If} $R8 <> 0
+        Return
+      ${EndIf}
+      DeleteRegValue HKCU "${FILES_KEY}" $R3
+      ; Other than ERROR_FILE_EXISTS or ERROR_ALREADY_EXISTS (a name taken meanwhile): the
+      ; file cannot be moved.
+      ${If} $R9 <> 80
+      ${AndIf} $R9 <> 183
+        ${Break}
+      ${EndIf}
+    ${EndIf}
+    IntOp $R4 $R4 + 1
+  ${LoopUntil} $R4 > 50
+  MessageBox MB_OK|MB_ICONSTOP "$R2 cannot be replaced (is nletter running?). Close it and run the \
 setup again." /SD IDOK
-    SetErrorLevel 2
-    Quit
-  ${EndIf}
+  StrCpy $R2 "$R2 cannot be replaced (is nletter running?): setup stopped."
+  Call tell
+  SetErrorLevel 2
+  Quit
 FunctionEnd
 
-; Deletes the name an earlier file was moved to, when it holds a plain file (a link of that
-; name would be deleted through under Wine). Uses $R0 to $R9 but $R1, $R7.
-!macro defineDeleteAside UN
-Function ${UN}deleteAside
-  StrCpy $R7 $R1
-  StrCpy $R1 "${ASIDE}"
-  Call ${UN}entryState
-  ${If} $R0 != ""
-  ${AndIf} $R0 != "link"
-    Delete "$INSTDIR\${ASIDE}"
+; Deletes the aside name $R3 when it holds the file moved there, as recorded, and its record.
+; Uses $R0 to $R9 but $R1.
+Function deleteAside
+  Push $R1  ; the new file's name
+  StrCpy $R1 $R3
+  Call ownership
+  ${If} $R0 == "ours"
+    Delete "$INSTDIR\$R1"
   ${EndIf}
-  StrCpy $R1 $R7
+  ${IfNot} ${FileExists} "$INSTDIR\$R1"
+    DeleteRegValue HKCU "${FILES_KEY}" $R1
+  ${EndIf}
+  Pop $R1
 FunctionEnd
-!macroend
-!insertmacro defineDeleteAside ""
-!insertmacro defineDeleteAside "un."
 
-; After the new file is in place: the old one goes (by its name, so a link's target stays), and
-; the new one's size and time are recorded.
+; Records the new file NAME ($R1): its size and time.
 Function recordNew
-  Call deleteAside
   StrCpy $R7 $R1
   Call entryState
   WriteRegStr HKCU "${FILES_KEY}" $R7 $R0
   StrCpy $R1 $R7
+FunctionEnd
+
+; Keeps the file NAME ($R1), the user's, as it is, and says so.
+Function keep
+  ${If} $kept == ""
+    StrCpy $kept $R1
+  ${Else}
+    StrCpy $kept "$kept, $R1"
+  ${EndIf}
+  StrCpy $R2 "Kept $INSTDIR\$R1 as it is: it is not the file setup installed there (it was there \
+before, or it was changed, or it is a link)."
+  Call tell
 FunctionEnd
 
 ; Installs the file NAME of the package, unless the one there is the user's.
@@ -329,29 +489,48 @@ FunctionEnd
   StrCpy $R1 "${NAME}"
   Call ownership
   ${If} $R0 == "theirs"
-    DetailPrint "${NAME} is kept: it was changed, or replaced by a link, since it was installed."
+    Call keep
+  ${ElseIf} $R0 == "ours"
+    Call moveAside
+    File "${STAGE}\${NAME}"
+    Call deleteAside
+    Call recordNew
   ${Else}
-    ${If} $R0 == "ours"
-      Call moveAside
-    ${EndIf}
     File "${STAGE}\${NAME}"
     Call recordNew
   ${EndIf}
 !macroend
 
-Section "nletter" SecProgram
+Section "${TITLE}" SecProgram
   SectionIn RO
-  ; The uninstaller is always written, and never through a link: a link of that name (the
-  ; user's) ends the install before anything is made.
+  Call nameInstDir
+  ; An earlier version's folder, which it may have kept by another name (a short one, a ".."):
+  ; its records are this folder's.
+  ${If} $earlierFolder != ""
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  ${EndIf}
+  ; The uninstaller is always written, and never over a file of the user's: an uninstall.exe
+  ; setup did not make (a link, a folder, a program of another's) ends the install before
+  ; anything is made.
   StrCpy $R1 "uninstall.exe"
-  Call entryState
-  ${If} $R0 == "link"
-    MessageBox MB_OK|MB_ICONSTOP "$INSTDIR\uninstall.exe is a link or a folder, which setup would \
-have to replace: nothing was installed. Remove it and run the setup again." /SD IDOK
+  Call ownership
+  ${If} $R0 == "theirs"
+    MessageBox MB_OK|MB_ICONSTOP "$INSTDIR\uninstall.exe is not the one setup installed there, and \
+setup would have to replace it: nothing was installed. Move it away and run the setup again." /SD IDOK
+    StrCpy $R2 "$INSTDIR\uninstall.exe is not the one setup installed there: nothing was installed."
+    Call tell
     SetErrorLevel 2
     Quit
   ${EndIf}
+  ; The records of an install elsewhere, whose folder has gone, are nothing here.
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 != $INSTDIR
+    DeleteRegKey HKCU "${FILES_KEY}"
+  ${EndIf}
   Call makeFolders
+  Call nameInstDir
+  ; From here on the records are this folder's.
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   SetOutPath $INSTDIR
   !insertmacro putFile nletter.exe
   !insertmacro putFile README.txt
@@ -360,12 +539,18 @@ have to replace: nothing was installed. Remove it and run the setup again." /SD 
   !insertmacro putFile words.txt
   ; The uninstaller is always this version's, which knows the record.
   StrCpy $R1 "uninstall.exe"
-  StrCpy $R2 "$INSTDIR\uninstall.exe"
-  ${If} ${FileExists} $R2
+  Call ownership
+  ${If} $R0 == "ours"
     Call moveAside
+    WriteUninstaller "$INSTDIR\uninstall.exe"
+    Call deleteAside
+  ${Else}
+    WriteUninstaller "$INSTDIR\uninstall.exe"
   ${EndIf}
-  WriteUninstaller "$INSTDIR\uninstall.exe"
   Call recordNew
+  ${If} $kept != ""
+    StrCpy $keptNote "$\r$\n$\r$\nKept as they were, as yours: $kept."
+  ${EndIf}
 
   ; Started from the Start menu, the program asks for the dictionary with the Open dialog; from
   ; Send To it gets the file as its argument, as when one is dropped on it.
@@ -382,12 +567,12 @@ have to replace: nothing was installed. Remove it and run the setup again." /SD 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$\"$INSTDIR\nletter.exe$\",0"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "The nletter developers"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" "$\"$INSTDIR\uninstall.exe$\""
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" "$\"$INSTDIR\uninstall.exe$\" /S"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
-  SectionGetSize ${SecProgram} $0
+  ; The space its files take, the uninstaller with them, but not those kept as the user's.
+  Call ownSpace
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
@@ -403,6 +588,7 @@ Function .onInit
   ${If} $earlierFolder != ""
   ${AndIf} ${FileExists} "$earlierFolder\nletter.exe"
     StrCpy $INSTDIR $earlierFolder
+    ReadRegStr $earlierVersion HKCU "${UNINSTALL_KEY}" "DisplayVersion"
     ReadRegDWORD $0 HKCU "${UNINSTALL_KEY}" "DesktopShortcut"
     ${If} $0 = 1
       !insertmacro SelectSection ${SecDesktop}
@@ -410,23 +596,65 @@ Function .onInit
   ${Else}
     StrCpy $earlierFolder ""
   ${EndIf}
-  ; Without pages (/S, with /D= naming the folder) such a folder ends the install: exit code 2.
+  Call nameFirstPage
+  ; Without pages (/S, with /D= naming the folder), and on an upgrade, which has no folder page,
+  ; a folder that cannot be taken ends the install here: exit code 2.
   ${If} ${Silent}
-    Call findOthersFile
+  ${OrIf} $earlierFolder != ""
+    Call findPercent
+    ${If} $0 == ""
+      Call findSystemFolder
+    ${EndIf}
     ${If} $0 != ""
+      MessageBox MB_OK|MB_ICONEXCLAMATION $0 /SD IDOK
+      StrCpy $R2 $0
+      Call tell
       SetErrorLevel 2
       Quit
     ${EndIf}
   ${EndIf}
-  ; An upgrade has no folder page: one whose folder holds a % is refused here.
-  ${If} ${Silent}
-  ${OrIf} $earlierFolder != ""
-    Call findPercent
-    ${If} $0 != ""
-      MessageBox MB_OK|MB_ICONEXCLAMATION $0 /SD IDOK
-      SetErrorLevel 2
-      Quit
-    ${EndIf}
+FunctionEnd
+
+; The first page's texts: a new install, or an update of the version installed, by versions.
+Function nameFirstPage
+  ${If} $earlierFolder == ""
+    StrCpy $firstTitle "Install nletter ${VERSION}"
+    StrCpy $firstSubtitle "Choose what to add besides the program."
+    StrCpy $firstText "Setup installs nletter ${VERSION} for you alone; the next page asks where. \
+Tick the desktop shortcut if you want one to drop dictionaries on."
+    StrCpy $firstButton ""
+    Return
+  ${EndIf}
+  StrCpy $0 $earlierVersion
+  ${If} $0 == ""
+    StrCpy $0 "(version unknown)"
+    StrCpy $1 2
+  ${Else}
+    ${VersionCompare} $earlierVersion "${VERSION}" $1
+  ${EndIf}
+  ${If} $1 = 0
+    StrCpy $firstTitle "Reinstall nletter ${VERSION}"
+    StrCpy $firstButton "&Reinstall"
+    StrCpy $2 "installs the same version again over it"
+  ${ElseIf} $1 = 1
+    StrCpy $firstTitle "Replace nletter $0 with ${VERSION}"
+    StrCpy $firstButton "&Replace"
+    StrCpy $2 "replaces it with the older version ${VERSION}"
+  ${Else}
+    StrCpy $firstTitle "Update nletter $0 to ${VERSION}"
+    StrCpy $firstButton "&Update"
+    StrCpy $2 "updates it to version ${VERSION}"
+  ${EndIf}
+  StrCpy $firstSubtitle "Installed: nletter $0. New: nletter ${VERSION}."
+  StrCpy $firstText "nletter $0 is installed in $INSTDIR. Setup $2, in the same folder: your word \
+lists, and the files of nletter's you have changed, are kept."
+FunctionEnd
+
+; On an update the first page's button starts it, and says what it does.
+Function nameFirstButton
+  ${If} $firstButton != ""
+    GetDlgItem $0 $HWNDPARENT 1
+    SendMessage $0 ${WM_SETTEXT} 0 "STR:$firstButton"
   ${EndIf}
 FunctionEnd
 
@@ -449,43 +677,148 @@ variable when it starts nletter: choose a folder without %."
   ${Loop}
 FunctionEnd
 
-; A folder that holds a file of one of the program's names, but not the program (so not an
-; earlier install, nor the zip unpacked), holds someone else's file: installing would overwrite
-; it and uninstalling delete it. Sets $0 to that name, or to "" when there is none.
-Function findOthersFile
-  StrCpy $0 ""
-  ${IfNot} ${FileExists} "$INSTDIR\nletter.exe"
-    ${ForEach} $1 1 5 + 1
-      ${Select} $1
-        ${Case} 1
-          StrCpy $2 "README.txt"
-        ${Case} 2
-          StrCpy $2 "LICENSE.txt"
-        ${Case} 3
-          StrCpy $2 "THIRD-PARTY-NOTICES.txt"
-        ${Case} 4
-          StrCpy $2 "words.txt"
-        ${Case} 5
-          StrCpy $2 "uninstall.exe"
-      ${EndSelect}
-      ${If} ${FileExists} "$INSTDIR\$2"
-        StrCpy $0 $2
-        ${ExitFor}
-      ${EndIf}
-    ${Next}
+; Whether the path $R2 is the folder $R4 or inside it, in $R0 (1 or 0); $R5 is $R4 as the file
+; system names it (the long names, links resolved, "" when it cannot be told), $R6 the same of
+; $R2's deepest existing folder. Both tested, and neither case nor short names count.
+Function isInside
+  StrCpy $R0 0
+  ${If} $R4 == ""
+    Return
   ${EndIf}
+  StrLen $R8 $R4
+  StrCpy $R9 $R2 $R8
+  ${If} $R9 == $R4
+    StrCpy $R9 $R2 1 $R8
+    ${If} $R9 == ""
+    ${OrIf} $R9 == "\"
+      StrCpy $R0 1
+      Return
+    ${EndIf}
+  ${EndIf}
+  ${If} $R5 != ""
+  ${AndIf} $R6 != ""
+    StrLen $R8 $R5
+    StrCpy $R9 $R6 $R8
+    ${If} $R9 == $R5
+      StrCpy $R9 $R6 1 $R8
+      ${If} $R9 == ""
+      ${OrIf} $R9 == "\"
+        StrCpy $R0 1
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+; The folders Windows keeps the programs of every user in (where only an administrator may
+; write, and nletter writes its lists beside itself) and its own folder are not the user's.
+; Sets $0 to why $INSTDIR is refused, or to "".
+Function findSystemFolder
+  StrCpy $0 ""
+  ; The deepest folder of the path that exists, as the file system names it.
+  StrCpy $1 $INSTDIR
+  ${DoUntil} ${FileExists} "$1\*.*"
+    ${GetParent} $1 $2
+    ${If} $2 == $1
+    ${OrIf} $2 == ""
+      StrCpy $1 ""
+      ${Break}
+    ${EndIf}
+    StrCpy $1 $2
+  ${Loop}
+  StrCpy $R6 ""
+  ${If} $1 != ""
+    StrCpy $R2 $1
+    Call finalPath
+    StrCpy $R6 $R3
+  ${EndIf}
+  ${ForEach} $3 1 6 + 1
+    ${Select} $3
+      ${Case} 1
+        StrCpy $4 $PROGRAMFILES64
+      ${Case} 2
+        StrCpy $4 $PROGRAMFILES32
+      ${Case} 3
+        ReadEnvStr $4 "ProgramW6432"
+      ${Case} 4
+        ReadEnvStr $4 "ProgramFiles"
+      ${Case} 5
+        ReadEnvStr $4 "ProgramFiles(x86)"
+      ${Case} 6
+        StrCpy $4 $WINDIR
+    ${EndSelect}
+    ; Without a closing \, as $INSTDIR is.
+    StrCpy $5 $4 "" -1
+    ${If} $5 == "\"
+      StrCpy $4 $4 -1
+    ${EndIf}
+    StrCpy $R5 ""
+    ${If} $4 != ""
+    ${AndIf} ${FileExists} "$4\*.*"
+      StrCpy $R2 $4
+      Call finalPath
+      StrCpy $R5 $R3
+    ${EndIf}
+    StrCpy $R4 $4
+    StrCpy $R2 $INSTDIR
+    Call isInside
+    ${If} $R0 = 1
+      ${If} $3 = 6
+        StrCpy $0 "The folder $INSTDIR is in the Windows folder, $4, which is Windows' own: choose a \
+folder of yours, such as $LOCALAPPDATA\Programs\nletter."
+      ${Else}
+        StrCpy $0 "The folder $INSTDIR is in $4, where Windows keeps the programs of every user: only \
+an administrator may write there, and nletter writes its word lists beside itself. Choose a folder \
+of yours, such as $LOCALAPPDATA\Programs\nletter."
+      ${EndIf}
+      ${ExitFor}
+    ${EndIf}
+  ${Next}
+FunctionEnd
+
+; The names of the program's files in the install folder that are not the installer's (files of
+; the user's, a zip unpacked there, links), in $0, separated by ", ", or "".
+Function findOthersFiles
+  StrCpy $0 ""
+  ${ForEach} $1 1 6 + 1
+    ${Select} $1
+      ${Case} 1
+        StrCpy $R1 "nletter.exe"
+      ${Case} 2
+        StrCpy $R1 "README.txt"
+      ${Case} 3
+        StrCpy $R1 "LICENSE.txt"
+      ${Case} 4
+        StrCpy $R1 "THIRD-PARTY-NOTICES.txt"
+      ${Case} 5
+        StrCpy $R1 "words.txt"
+      ${Case} 6
+        StrCpy $R1 "uninstall.exe"
+    ${EndSelect}
+    Call ownership
+    ${If} $R0 == "theirs"
+      ${If} $0 == ""
+        StrCpy $0 $R1
+      ${Else}
+        StrCpy $0 "$0, $R1"
+      ${EndIf}
+    ${EndIf}
+  ${Next}
 FunctionEnd
 
 Function refuseFolder
   Call findPercent
+  ${If} $0 == ""
+    Call findSystemFolder
+  ${EndIf}
   ${If} $0 != ""
     MessageBox MB_OK|MB_ICONEXCLAMATION $0
     Abort
   ${EndIf}
-  Call findOthersFile
+  Call findOthersFiles
   ${If} $0 != ""
-    MessageBox MB_OK|MB_ICONEXCLAMATION "$INSTDIR already holds a file named $0 that is not nletter's: \
-installing there would replace it. Choose a new folder, or one without such files."
+    MessageBox MB_OK|MB_ICONEXCLAMATION "$INSTDIR already holds files setup did not install there: \
+$0. Setup replaces none of them: choose another folder (a new one), or move them out of this one \
+first."
     Abort
   ${EndIf}
 FunctionEnd
@@ -512,16 +845,7 @@ FunctionEnd
 ; have chosen a folder of their own files); a file the user changed, a link and a folder are
 ; left; a link is never followed.
 
-; Deletes the file NAME of the install folder when it is as the installer left it.
-!macro removeFile NAME
-  StrCpy $R1 "${NAME}"
-  Call un.ownership
-  ${If} $R0 == "ours"
-    Delete "$INSTDIR\${NAME}"
-  ${EndIf}
-!macroend
-
-Section "un.nletter" SecUnProgram
+Section "un.${TITLE}" SecUnProgram
   SectionIn RO
   Delete "$SMPROGRAMS\${TITLE}.lnk"
   Delete "$SENDTO\${TITLE}.lnk"
@@ -530,15 +854,45 @@ Section "un.nletter" SecUnProgram
     Delete "$DESKTOP\${TITLE}.lnk"
   ${EndIf}
   DeleteRegKey HKCU "${OPEN_WITH_KEY}"
-  !insertmacro removeFile nletter.exe
-  !insertmacro removeFile README.txt
-  !insertmacro removeFile LICENSE.txt
-  !insertmacro removeFile THIRD-PARTY-NOTICES.txt
-  !insertmacro removeFile words.txt
-  !insertmacro removeFile uninstall.exe
-  ; What an upgrade stopped half-way left.
-  Call un.deleteAside
+  ; Each file the installer recorded, when it is still as it was recorded: the program's files
+  ; and what an upgrade stopped half-way left aside. A name is a file's of the folder only.
+  StrCpy $1 0
+  ${Do}
+    EnumRegValue $2 HKCU "${FILES_KEY}" $1
+    ${If} $2 == ""
+      ${Break}
+    ${EndIf}
+    IntOp $1 $1 + 1
+    StrCpy $R1 $2
+    Call un.isPlainName
+    ${If} $R0 = 1
+    ${AndIf} $2 != ""
+      Call un.ownership
+      ${If} $R0 == "ours"
+        Delete "$INSTDIR\$2"
+      ${EndIf}
+    ${EndIf}
+  ${Loop}
 SectionEnd
+
+; Whether the name $R1 is a plain name of the folder's, with no \, / or : (nothing else, such
+; as ..\x, is ever recorded), in $R0 (1 or 0). Uses $R2, $R3.
+Function un.isPlainName
+  StrCpy $R0 1
+  StrCpy $R2 0
+  ${Do}
+    StrCpy $R3 $R1 1 $R2
+    ${If} $R3 == ""
+      ${Break}
+    ${ElseIf} $R3 == "\"
+    ${OrIf} $R3 == "/"
+    ${OrIf} $R3 == ":"
+      StrCpy $R0 0
+      ${Break}
+    ${EndIf}
+    IntOp $R2 $R2 + 1
+  ${Loop}
+FunctionEnd
 
 ; The lists by the names the program gives them, plain files only: a file of the user's whose
 ; name merely holds "_letter_words" stays, and so do links and folders.
@@ -566,12 +920,55 @@ Section /o "un.Word lists" SecUnLists
 SectionEnd
 
 Function un.onInit
+  Call un.nameInstDir
+  ; Only the uninstaller of the install its entry names removes it: one in a copy of the folder,
+  ; or left after the entry has gone, would take away another install's shortcuts and entries.
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 != $INSTDIR
+    ${If} $0 == ""
+      StrCpy $0 "nletter is not installed (Apps & features has no entry of it): this uninstaller, in \
+$INSTDIR, has nothing to remove. Delete the folder yourself if you no longer want it."
+    ${Else}
+      StrCpy $0 "nletter is installed in $0, not in $INSTDIR, where this uninstaller is: nothing was \
+removed. Uninstall it from Apps & features, or delete this folder yourself."
+    ${EndIf}
+    MessageBox MB_OK|MB_ICONEXCLAMATION $0 /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/REMOVEWORDLISTS" $1
   ${IfNot} ${Errors}
     !insertmacro SelectSection ${SecUnLists}
   ${EndIf}
+  ; The page says the space that is freed: the installer's own files, and the lists when ticked.
+  Call un.ownSpace
+  SectionSetSize ${SecUnProgram} $0
+  StrCpy $0 0
+  ClearErrors
+  FindFirst $8 $9 "$INSTDIR\*_letter_words*.txt"
+  ${Do}
+    ${If} ${Errors}
+    ${OrIf} $9 == ""
+      ${ExitDo}
+    ${EndIf}
+    StrCpy $R1 $9
+    Call un.isListName
+    ${If} $R0 = 1
+      StrCpy $R1 $9
+      Call un.entryState
+      ${If} $R0 != ""
+      ${AndIf} $R0 != "link"
+        StrCpy $R1 $9
+        Call un.sizeInKB
+        IntOp $0 $0 + $R0
+      ${EndIf}
+    ${EndIf}
+    FindNext $8 $9
+  ${Loop}
+  FindClose $8
+  SectionSetSize ${SecUnLists} $0
 FunctionEnd
 
 ; Last: the folders the installer made, each only when empty, then the entry itself, so that
