@@ -646,8 +646,8 @@ Tick the desktop shortcut if you want one to drop dictionaries on."
     StrCpy $2 "updates it to version ${VERSION}"
   ${EndIf}
   StrCpy $firstSubtitle "Installed: nletter $0. New: nletter ${VERSION}."
-  StrCpy $firstText "nletter $0 is installed in $INSTDIR. Setup $2, in the same folder: your word \
-lists, and the files of nletter's you have changed, are kept."
+  StrCpy $firstText "nletter $0 is installed in $INSTDIR. Setup $2 there, and keeps your word \
+lists and any of its files you changed."
 FunctionEnd
 
 ; On an update the first page's button starts it, and says what it does.
