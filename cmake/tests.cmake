@@ -67,7 +67,10 @@ function(nletter_suite name file)
     COMMAND ${NLETTER_PYTHON} -m pytest -c ${CMAKE_SOURCE_DIR}/tests/pytest.ini
       --build-dir=${CMAKE_BINARY_DIR} --junitxml=${results} ${SUITE_ARGS} ${file}
     WORKING_DIRECTORY ${work})
-  set(environment PYTHONDONTWRITEBYTECODE=1 NLETTER_ARTIFACTS=${CMAKE_SOURCE_DIR}/build/artifacts
+  # Each test keeps its screenshots in a folder of its own: two tests of one file (gui.boxes and
+  # gui.boxes.managed), or of two builds, running at once would otherwise take and remove files
+  # of the same names.
+  set(environment PYTHONDONTWRITEBYTECODE=1 NLETTER_ARTIFACTS=${CMAKE_SOURCE_DIR}/build/artifacts/${prefix}${name}
     NLETTER_DIST_DIR=${CMAKE_SOURCE_DIR}/dist)
   if(running_windows)
     list(APPEND environment NLETTER_WINE_ROOT=${NLETTER_WINE_ROOT})

@@ -123,9 +123,18 @@ def windows(build):
 
 
 @pytest.fixture(scope="session")
-def artifacts():
-    """Where screenshots are kept for a person to look at."""
-    folder = Path(os.environ.get("NLETTER_ARTIFACTS", SOURCES / "build" / "artifacts"))
+def artifacts(request, build, window_manager):
+    """Where screenshots are kept for a person to look at: a folder of this run's own, which
+    CTest names for each of its tests (build/artifacts/TEST), so that suites run side by side,
+    the same file among them with other options, never meet in a name. A run by hand gets one
+    named by its build, files, window manager and case."""
+    named = os.environ.get("NLETTER_ARTIFACTS")
+    if named:
+        folder = Path(named)
+    else:
+        files = sorted({Path(str(arg).split("::")[0]).stem for arg in request.config.args})
+        words = [build.name, *files, window_manager, request.config.getoption("--case") or ""]
+        folder = SOURCES / "build" / "artifacts" / "by-hand" / ".".join(filter(None, words))
     folder.mkdir(parents=True, exist_ok=True)
     return folder
 

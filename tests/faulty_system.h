@@ -1,7 +1,9 @@
 // A system that passes every call to the real one, except the calls a test chooses to fail:
 // those fail as the real call would, with a chosen system error code, and never reach the
 // machine. It lets tests produce what cannot be made for real on demand (a full disk in the
-// middle of a write, a close that fails, a failure of the N-th call of a run).
+// middle of a write, a close that fails, a failure of the N-th call of a run), and two answers
+// that are no failure of the call itself: a file that changed between two looks at it, and a
+// write that reports success with fewer bytes than asked.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,16 @@ class FaultySystem : public platform::SystemInterface {
     nthOrdinal_ = ordinal;
     nthCode_ = code;
   }
+  // Makes the `ordinal`-th stamp call (from 1) answer as if the file had been written since the
+  // calls before it: another time of last write, and `sizeChange` bytes more (fewer when
+  // negative). A file saved again within one tick of the clock, at the same size, looks so too.
+  void changeStamp(int ordinal, std::int64_t sizeChange = 0) {
+    changedStamp_ = ordinal;
+    stampSizeChange_ = sizeChange;
+  }
+  // Makes the `ordinal`-th write (from 1) move only half of the bytes asked (none of a single
+  // one) and report success, as Windows' WriteFile may on a network share or a full quota.
+  void shortenWrite(int ordinal) { shortWrite_ = ordinal; }
   int callCount() const { return calls_; }
   std::vector<std::u16string> commandLines;  // every command line a launch was asked for
   int callsOf(Call call) const { return perKind_[call]; }
@@ -52,7 +64,12 @@ class FaultySystem : public platform::SystemInterface {
     return fails(kFileSize) ? 0xFFFFFFFFu : real_.fileSize(file);
   }
   bool fileStamp(platform::SystemHandle file, platform::FileStamp* stamp) override {
-    return fails(kStamp) ? false : real_.fileStamp(file, stamp);
+    if (fails(kStamp) || !real_.fileStamp(file, stamp)) return false;
+    if (perKind_[kStamp] == changedStamp_) {
+      stamp->size += static_cast<std::uint64_t>(stampSizeChange_);
+      stamp->modified += 1;
+    }
+    return true;
   }
   bool readFile(platform::SystemHandle file, void* buffer, std::size_t count, std::size_t* done) override {
     if (fails(kRead)) {
@@ -68,6 +85,7 @@ class FaultySystem : public platform::SystemInterface {
       setLastError(pendingCode_);
       return false;
     }
+    if (perKind_[kWrite] == shortWrite_) return real_.writeFile(file, data, count / 2, done);
     return real_.writeFile(file, data, count, done);
   }
   bool truncateFile(platform::SystemHandle file) override {
@@ -127,4 +145,7 @@ class FaultySystem : public platform::SystemInterface {
   int nthOrdinal_ = 0;
   std::uint32_t nthCode_ = 0;
   std::uint32_t pendingCode_ = 0;
+  int changedStamp_ = 0;
+  std::int64_t stampSizeChange_ = 0;
+  int shortWrite_ = 0;
 };

@@ -309,7 +309,7 @@ def test_a_missing_dictionary_ends_after_an_error_box(app, display, start, artif
     process = start([app.program, absent], on_display(app, display))
     assert display.answer(process, "", "key Return", shots="linux-unreadable-dictionary") == 1
     assert not absent.exists(), "not created"
-    assert shot.stat().st_size > 0, "the box was shown"
+    assert shot.exists(), "the box was shown"  # (a shot import failed to take fails as that)
 
 
 def _unwritable_earlier_list(app, env):

@@ -12,6 +12,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 // Older GoogleTest releases name their flags only this way.
@@ -118,6 +120,25 @@ ScratchFolder::ScratchFolder() {
 }
 
 ScratchFolder::~ScratchFolder() { removeEverything(path_); }
+
+std::FILE* scratchStream() {
+  static int made = 0;
+  std::random_device random;
+#ifdef _WIN32
+  const unsigned long process = GetCurrentProcessId();
+#else
+  const unsigned long process = static_cast<unsigned long>(getpid());
+#endif
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+      ("nletter-stream-" + std::to_string(process) + "-" + std::to_string(++made) + "-" + std::to_string(random()));
+#ifdef _WIN32
+  return _wfopen(path.c_str(), L"w+bD");  // D: removed when closed
+#else
+  std::FILE* stream = std::fopen(path.c_str(), "w+bx");
+  if (stream) std::filesystem::remove(path);
+  return stream;
+#endif
+}
 
 bool runningUnderWine() {
 #ifdef _WIN32

@@ -1,6 +1,7 @@
 // Helpers shared by the unit tests.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -33,6 +34,11 @@ class ScratchFolder {
 // Whether the Windows build runs under Wine, where starting a thread or mapping memory costs
 // far more than on Windows or natively: the largest sweeps check a sample there.
 bool runningUnderWine();
+
+// A stream to write and read back, gone once closed, as std::tmpfile() gives one, but under a
+// name of this process's own: the Windows C library's tmpfile() draws its names from the
+// clock, and two tests at once may be given the same one (the second then gets no stream).
+std::FILE* scratchStream();
 
 std::string readWholeFile(const std::filesystem::path& path);
 void writeWholeFile(const std::filesystem::path& path, std::string_view bytes);

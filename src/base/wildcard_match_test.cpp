@@ -11,6 +11,8 @@ TEST(WildcardMatch, WindowsRules) {
       {u"*.txt", u"a.txt", true}, {u"*.txt", u"a.txtx", false}, {u"*.txt", u"a.TXT", false},
       {u"a?c", u"abc", true},    {u"a?c", u"ac", false},     {u"a*c", u"abbbc", true},
       {u"[ab]", u"a", false},    {u"[ab]", u"[ab]", true},   {u"x.*", u"x", true},
+      // A star may match nothing at all, between two letters or before the rest.
+      {u"a*c", u"ac", true},     {u"*.txt", u".txt", true},  {u"a*", u"a", true},
       {u"3_letter_wordsX19.txt", u"3_letter_wordsX19.txt", true},
       {u"3_letter_wordsX19.txt", u"3_letter_wordsx19.txt", false},
   };

@@ -13,7 +13,7 @@ namespace {
 // A terminal whose input is given and whose output is kept.
 class Terminal {
  public:
-  explicit Terminal(const std::string& input) : in_(std::tmpfile()), out_(std::tmpfile()) {
+  explicit Terminal(const std::string& input) : in_(scratchStream()), out_(scratchStream()) {
     std::fwrite(input.data(), 1, input.size(), in_);
     std::rewind(in_);
   }

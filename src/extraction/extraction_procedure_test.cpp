@@ -685,46 +685,84 @@ TEST_F(WholeRun, ADictionaryThatCannotBeReadEndsTheRunWithAMessage) {
 
 namespace {
 
-// A dictionary that a writer appends to while it is read: the file on disk really grows between
-// the program's first look at it and the end of its read.
-class GrowingWhileRead : public FaultySystem {
+// A dictionary that a writer saves again while it is read: the file on disk really changes
+// between the program's first look at it and the end of its read.
+class RewrittenWhileRead : public FaultySystem {
  public:
-  GrowingWhileRead(std::filesystem::path path, std::string added) : path_(std::move(path)), added_(std::move(added)) {}
+  RewrittenWhileRead(std::filesystem::path path, std::string contents)
+      : path_(std::move(path)), contents_(std::move(contents)) {}
   bool readFile(platform::SystemHandle file, void* buffer, std::size_t count, std::size_t* done) override {
-    if (!added_.empty()) {
-      std::ofstream(path_, std::ios::binary | std::ios::app) << added_;
-      added_.clear();
+    if (!rewritten_) {
+      writeWholeFile(path_, contents_);
+      rewritten_ = true;
     }
     return FaultySystem::readFile(file, buffer, count, done);
   }
 
  private:
   std::filesystem::path path_;
-  std::string added_;
+  std::string contents_;
+  bool rewritten_ = false;
 };
 
 }  // namespace
 
 #ifndef _WIN32
-// A dictionary still being written gives no count: a half line would be counted as a word. (On
-// Windows the open without sharing keeps every writer out while the dictionary is read.)
+// A dictionary still being written gives no count: a half line would be counted as a word, and
+// a dictionary cut shorter would lose words without a sign. (On Windows the open without
+// sharing keeps every writer out while the dictionary is read.)
 TEST_F(WholeRun, ADictionaryThatChangesWhileReadIsRefused) {
-  for (const std::string added : {"abc", "defgh\nxyz"}) {
-    writeWholeFile(dictionaryPath(), dictionary);
+  const struct {
+    const char* what;
+    std::string contents;
+  } rows[] = {
+      {"grown by part of a line", dictionary + "abc"},
+      {"grown by lines", dictionary + "defgh\nxyz"},
+      {"cut shorter", "LEX\ncat\n"},
+  };
+  const std::string original = dictionary;
+  for (const auto& row : rows) {
+    writeWholeFile(dictionaryPath(), original);
     user.messages.clear();
-    GrowingWhileRead system(dictionaryPath(), added);
-    EXPECT_EQ(run(), 1) << added;
-    EXPECT_EQ(user.questions, 0) << added;
-    ASSERT_EQ(user.messages.size(), 1u) << added;
+    user.questions = 0;
+    RewrittenWhileRead system(dictionaryPath(), row.contents);
+    EXPECT_EQ(run(), 1) << row.what;
+    EXPECT_EQ(user.questions, 0) << row.what;
+    ASSERT_EQ(user.messages.size(), 1u) << row.what;
     EXPECT_EQ(withoutAdvice(user.messages[0].text), u"The dictionary cannot be read:\r\n" +
                                                         str(widePath(dictionaryPath())) +
                                                         u"\r\n\r\nIt changed while it was read.")
-        << added;
-    EXPECT_FALSE(fs::exists(outputFile())) << added;
+        << row.what;
+    EXPECT_FALSE(fs::exists(outputFile())) << row.what;
   }
-  writeWholeFile(dictionaryPath(), dictionary);
+  writeWholeFile(dictionaryPath(), original);
 }
 #endif
+
+// A dictionary saved again while it was read, at its old size or within one tick of the clock,
+// reads to its end without a sign of it: only its size and time at the end of the read, against
+// those at the start, tell. Its words are never counted, on either system.
+TEST_F(WholeRun, ADictionaryWhoseSizeOrTimeChangedDuringTheReadIsRefused) {
+  const struct {
+    const char* what;
+    std::int64_t sizeChange;
+  } rows[] = {{"saved again at the same size", 0}, {"cut shorter", -4}, {"grown", 3}};
+  for (const auto& row : rows) {
+    user.messages.clear();
+    user.questions = 0;
+    FaultySystem system;
+    system.changeStamp(2, row.sizeChange);  // the look after the read
+    EXPECT_EQ(run(), 1) << row.what;
+    EXPECT_EQ(user.questions, 0) << row.what;
+    ASSERT_EQ(user.messages.size(), 1u) << row.what;
+    EXPECT_EQ(user.messages[0].style, 0x10u) << row.what;
+    EXPECT_EQ(withoutAdvice(user.messages[0].text), u"The dictionary cannot be read:\r\n" +
+                                                        str(widePath(dictionaryPath())) +
+                                                        u"\r\n\r\nIt changed while it was read.")
+        << row.what;
+    expectOnlyTheOutputTouched(fs::path());
+  }
+}
 
 TEST_F(WholeRun, AnEmptyDictionaryHasNoWords) {
   writeWholeFile(dictionaryPath(), "");
@@ -769,6 +807,32 @@ TEST_F(WholeRun, AWordListThatCannotBeWrittenEndsTheRunWithAMessage) {
         << row.what;
     EXPECT_TRUE(system.commandLines.empty()) << row.what << ": no editor";
     EXPECT_FALSE(fs::exists(outputFile())) << row.what << ": no list cut short";
+    expectOnlyTheOutputTouched();
+  }
+}
+
+// A write that the system reports done but that moved fewer bytes than asked (a network share,
+// a full quota): the run ends as on a full disk, starts no editor, and the short draft never
+// takes the earlier list's place.
+TEST_F(WholeRun, AListWrittenShortNeverReplacesTheEarlierOne) {
+  const struct {
+    const char* what;
+    int ordinal;  // of the short write among the run's writes
+  } rows[] = {{"the byte-order mark written short", 1}, {"the words written short", 2}};
+  for (const auto& row : rows) {
+    writeWholeFile(outputFile(), "an earlier list");
+    user.messages.clear();
+    FaultySystem system;
+    system.failCall(FaultySystem::kCreateProcess, platform::kErrorFileNotFound);
+    system.shortenWrite(row.ordinal);
+    EXPECT_EQ(run(), 1) << row.what;
+    ASSERT_EQ(user.messages.size(), 2u) << row.what;
+    EXPECT_EQ(user.messages[1].style, 0x10u) << row.what;
+    EXPECT_EQ(withoutAdvice(user.messages[1].text),
+              u"The word list cannot be written:\r\n" + str(widePath(outputFile())) + u"\r\n\r\nThe disk is full.")
+        << row.what;
+    EXPECT_TRUE(system.commandLines.empty()) << row.what << ": no editor";
+    EXPECT_EQ(readWholeFile(outputFile()), "an earlier list") << row.what;
     expectOnlyTheOutputTouched();
   }
 }

@@ -339,20 +339,9 @@ TEST_F(FileChannels, AFailedOpenTakesBackTheFileItMade) {
   EXPECT_EQ(readWholeFile(folder / "there"), "old") << "a file that was there stays";
 }
 
-namespace {
-
-// A disk that takes only part of each write and reports no failure.
-class ShortWrites : public FaultySystem {
- public:
-  bool writeFile(platform::SystemHandle file, const void* data, std::size_t count, std::size_t* done) override {
-    return FaultySystem::writeFile(file, data, count / 2, done);
-  }
-};
-
-}  // namespace
-
 TEST_F(FileChannels, AWriteThatMovesFewerBytesIsAFullDisk) {
-  ShortWrites system;
+  FaultySystem system;
+  system.shortenWrite(1);
   const FileNumber number = open(folder / "out");
   FailureWatch watch;
   writeBytes(number, B("abcdefgh"));

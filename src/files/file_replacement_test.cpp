@@ -68,6 +68,27 @@ TEST_F(ReplaceFileWith, AFailureLeavesTheEarlierFileAsItWas) {
   }
 }
 
+// A write that reports success but moved fewer bytes than asked left a draft short of them:
+// it never takes the list's name.
+TEST_F(ReplaceFileWith, AWriteShortOfItsBytesIsAFullDiskAndTheDraftGoes) {
+  const struct {
+    const char* what;
+    int ordinal;
+  } rows[] = {{"at the first part", 1}, {"at the second part", 2}};
+  for (const auto& row : rows) {
+    writeWholeFile(list(), "the earlier list");
+    clearErrorState();
+    {
+      FaultySystem system;
+      system.shortenWrite(row.ordinal);
+      replace({&first, &words});
+    }
+    EXPECT_EQ(currentErrorState(), kErrorDiskFull) << row.what;
+    EXPECT_EQ(readWholeFile(list()), "the earlier list") << row.what;
+    EXPECT_EQ(names(), std::vector<std::string>{"3_letter_wordsX19.txt"}) << row.what;
+  }
+}
+
 TEST_F(ReplaceFileWith, ATakenDraftNameIsPassedOver) {
   FaultySystem system;
   system.failCall(FaultySystem::kCreateFile, platform::kErrorFileExists, 1);
@@ -104,8 +125,11 @@ TEST_F(ReplaceFileWith, AbandonedDraftsGoOthersStay) {
                                          "~nletter0000cd.tmp"};
   for (const char* name : {"~nletter0000ab.tmp", "~nletterabcdef.tmp"}) writeWholeFile(folder / name, "x");
   for (const std::string& name : kept) writeWholeFile(folder / name, "x");
-  const platform::SystemHandle writing = platform::realSystem().createFile(
-      str(widePath(folder / "~nletter0000cd.tmp")).c_str(), platform::kGenericWrite, 0, platform::kOpenExisting);
+  // Held as a run holds the draft it writes: shared for deletion, so that it can take its name
+  // while open. Only a removal that asks whether the file is in use at all leaves it.
+  const platform::SystemHandle writing =
+      platform::realSystem().createFile(str(widePath(folder / "~nletter0000cd.tmp")).c_str(), platform::kGenericWrite,
+                                        platform::kShareDelete, platform::kOpenExisting);
   ASSERT_NE(writing, platform::kInvalidHandle);
   replace({&words});
   platform::realSystem().closeHandle(writing);

@@ -240,6 +240,9 @@ class PosixSystem final : public SystemInterface {
         failWithErrno(errno);
         return false;
       }
+      // A write that takes nothing would be asked again for ever: what it moved is reported,
+      // and the caller takes the shortfall for a full disk, as Windows' own does.
+      if (n == 0) break;
       moved += static_cast<std::size_t>(n);
     }
     *done = moved;

@@ -23,6 +23,9 @@ TEST(FormatNumber, Table) {
       {-INFINITY, "-9.99999999999999E+998"},  {NAN, "0"},  {0x1p-16440L, "0"},
       {0x1p127L, "1.70141183460469E+38"},  {12, "12"},  {-3, "-3"},
       {999999999999999.5L, "1E+15"},  {0.1L, ".1"},  {7.6L, "7.6"},
+      // A tie at the sixteenth significant digit goes to the even fifteenth, either way.
+      {1234567890123425, "1.23456789012342E+15"},  {1234567890123435, "1.23456789012344E+15"},
+      {-1234567890123425, "-1.23456789012342E+15"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(str(formatNumber(row.value)), row.expected) << std::setprecision(21) << row.value;

@@ -23,6 +23,11 @@ class Deadline(AssertionError):
     """Something awaited did not happen in its time."""
 
 
+class ScreenshotFailed(RuntimeError):
+    """import could not photograph the screen: told as that, never as a file found missing
+    later."""
+
+
 def until(condition, seconds, what, pause=0.1):
     """Returns the first true value of condition() within the time, or fails saying what did
     not happen."""
@@ -181,13 +186,23 @@ class Display:
         return None
 
     def screenshot(self, name, window="root"):
-        """Keeps what the screen shows as ARTIFACTS/NAME.png, for a person to look at."""
+        """Keeps what the screen shows as ARTIFACTS/NAME.png, for a person to look at, and
+        returns its path. The folder is the suite's own (the artifacts fixture), so that suites
+        side by side never take or remove each other's. A shot import could not take fails
+        with what import said; as Xvfb now and then resets a connection when many clients
+        come at once, it is tried a few times first."""
         if not self.artifacts:
             return None
         self.artifacts.mkdir(parents=True, exist_ok=True)
         path = self.artifacts / f"{name}.png"
-        taken = subprocess.run(["import", "-window", window, str(path)], env=self.env, capture_output=True, timeout=30)
-        return path if taken.returncode == 0 else None
+        for _ in range(3):
+            taken = subprocess.run(["import", "-window", window, str(path)], env=self.env, capture_output=True,
+                                   timeout=30)
+            if taken.returncode == 0:
+                return path
+            time.sleep(0.2)
+        said = taken.stderr.decode(errors="replace").strip() or f"exit code {taken.returncode}, nothing said"
+        raise ScreenshotFailed(f"import could not photograph {window} on display {self.name} as {path}: {said}")
 
     def answer(self, process, input_actions, message_actions, shots=None, seconds=60):
         """Answers a program's boxes until it ends: the input box with input_actions, each
