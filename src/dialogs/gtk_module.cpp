@@ -33,10 +33,11 @@ int px(double pixels) { return static_cast<int>(std::lround(pixels * layoutScale
 
 // The Windows input box packs its controls into 300 by 200 pixels: a field 24 pixels high and
 // buttons 20 high. The theme's own paddings would not fit there, so they are made small in that
-// box alone; message boxes keep the theme's sizes.
+// box alone; message boxes keep the theme's sizes. The box is a GtkDialog, whose node is "dialog",
+// not "window": the rules name its class alone.
 constexpr const char* kCompactControls =
-    "window.nletter-input button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
-    "window.nletter-input entry { min-height: 0; padding: 0 4px; }\n";
+    ".nletter-input button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
+    ".nletter-input entry { min-height: 0; padding: 0 4px; }\n";
 
 void useWindowIcons() {
   GList* icons = nullptr;
@@ -203,15 +204,25 @@ void fitLines(GtkWidget* label, int height) {
   }
 }
 
+// How many times larger than at 96 dpi the box's text is drawn, in the window's own pixels: the
+// fonts' resolution holds the part of the desktop's scale that GTK does not draw by itself and
+// the large text that GDK_DPI_SCALE asks for alike. The box's places follow it, so that its
+// question, field and buttons keep their room at any text size.
+double textScale() {
+  const double resolution = gdk_screen_get_resolution(gdk_screen_get_default());
+  return resolution > 0 ? resolution / 96 : layoutScale;
+}
+
 void respondWithId(GtkButton* button, gpointer dialog) {
   gtk_dialog_response(GTK_DIALOG(dialog), GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "nletter-id")));
 }
 
 // The controls at their places in the description, laid out in a fixed area of the dialog's
-// own content: 1 dialog unit is 2 pixels at 96 dpi, times the desktop's scale.
+// own content: 1 dialog unit is 2 pixels at 96 dpi, times the scale of the text.
 bool askTextInWindow(const GtkBoxLayout& layout, std::int32_t x, std::int32_t y,
                      void (*take)(const char*, void*), void* context) {
-  const auto units = [](int dialogUnits) { return px(dialogUnits * kPixelsPerDialogUnit); };
+  const double scale = textScale();
+  const auto units = [scale](int dialogUnits) { return scaledPixels(dialogUnits * kPixelsPerDialogUnit, scale); };
   GtkWidget* dialog = newBox(layout.title, ATK_ROLE_DIALOG);
   gtk_style_context_add_class(gtk_widget_get_style_context(dialog), "nletter-input");
   // The area is the whole box: the dialog's own borders around its content are left out.
