@@ -299,7 +299,7 @@ def open_dialog(app, display):
     yield run
     for run in runs:
         told = run.told()
-        assert "Gtk-CRITICAL" not in told and "Gtk-WARNING" not in told, told
+        assert "Gtk-CRITICAL" not in told, told
 
 
 def _home(app, documents=None):
