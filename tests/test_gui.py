@@ -248,12 +248,12 @@ class OpenDialogRun:
     recent files and the user's folders (user-dirs.dirs) from that home, and keeps its settings in
     memory (there is no settings service here). What GTK says on standard error is kept."""
 
-    def __init__(self, app, display, home, cwd=None, number=0):
+    def __init__(self, app, display, home, cwd=None, number=0, **variables):
         self.display = display
         self.stderr = app.scratch / f"open-dialog-{number}.stderr"
         env = on_display(app, display, HOME=home, XDG_CONFIG_HOME=home / ".config",
                          XDG_DATA_HOME=home / ".local/share", XDG_CACHE_HOME=home / ".cache",
-                         GSETTINGS_BACKEND="memory")
+                         GSETTINGS_BACKEND="memory", **variables)
         display.no_boxes()
         with open(self.stderr, "wb") as errors:
             self.process = subprocess.Popen([app.program, "--choose"], env=env, cwd=cwd or app.scratch,
@@ -288,12 +288,12 @@ class OpenDialogRun:
 
 @pytest.fixture
 def open_dialog(app, display):
-    """open_dialog(home, cwd=None) starts a run on its Open dialog; each run's standard error holds
-    no GTK complaint once the case is done."""
+    """open_dialog(home, cwd=None, **variables) starts a run on its Open dialog; each run's standard
+    error holds no GTK complaint once the case is done."""
     runs = []
 
-    def run(home, cwd=None):
-        runs.append(OpenDialogRun(app, display, home, cwd, len(runs)))
+    def run(home, cwd=None, **variables):
+        runs.append(OpenDialogRun(app, display, home, cwd, len(runs), **variables))
         return runs[-1]
 
     yield run
@@ -365,6 +365,15 @@ def test_the_open_dialog_starts_where_dictionaries_are(app, open_dialog, documen
     assert bytes_of(app.output("3_letter_wordsdef.txt")) == LIST_OF_3
 
 
+def _message_over(run):
+    """The message the Open dialog shows over itself, once it is there."""
+    def shown():
+        windows = run.display.xdotool("search", "--onlyvisible", "--pid", str(run.process.pid)).split()
+        return [w for w in windows if w != run.dialog and f"# {hex(int(run.dialog))}" in
+                run.display.property(w, "WM_TRANSIENT_FOR")]
+    return shown
+
+
 # A typed name that names no file is told in the dialog, as GTK tells its own errors (a message
 # over it), and the dialog stays with the name for the user to mend; the run goes on only with a
 # file that is there, here none: Escape ends it quietly.
@@ -373,11 +382,7 @@ def test_the_open_dialog_tells_a_name_of_no_file(app, open_dialog):
     display = run.display
     run.type_name(app.scratch / "absent.txt")
     display.act("key Return")
-
-    def error():
-        windows = display.xdotool("search", "--onlyvisible", "--pid", str(run.process.pid)).split()
-        return [w for w in windows if w != run.dialog and f"# {hex(int(run.dialog))}" in
-                display.property(w, "WM_TRANSIENT_FOR")]
+    error = _message_over(run)
     (told,) = until(error, 20, "a message over the Open dialog")
     display.screenshot("linux-open-dialog-no-file")
     display.focus(told)
@@ -388,6 +393,22 @@ def test_the_open_dialog_tells_a_name_of_no_file(app, open_dialog):
     run.close_with("Escape")
     assert run.process.wait(timeout=20) == 0
     assert display.boxes() == [], "no box of the program's says the file is missing"
+    assert app.outputs() == [] and app.editor_calls() is None
+
+
+# The Open dialog's window destroyed from outside (a tool, a window manager, the session ending),
+# alone or under its message, ends the run as Cancel would, never a crash. Memory given back is
+# filled with a pattern (and GLib takes all of it from malloc), so that a freed dialog used again
+# shows.
+@pytest.mark.parametrize("under_its_message", [False, True], ids=["the dialog", "the dialog under its message"])
+def test_an_open_dialog_destroyed_from_outside_ends_the_run_quietly(app, open_dialog, under_its_message):
+    run = open_dialog(_home(app), MALLOC_PERTURB_="165", G_SLICE="always-malloc")
+    if under_its_message:
+        run.type_name(app.scratch / "absent.txt")
+        run.display.act("key Return")
+        until(_message_over(run), 20, "a message over the Open dialog")
+    run.display.xdotool("windowclose", run.dialog, check=True)
+    assert run.process.wait(timeout=20) == 0
     assert app.outputs() == [] and app.editor_calls() is None
 
 

@@ -427,13 +427,14 @@ void refuseNameOfNoFile(GtkDialog* dialog, gint response, gpointer) {
   if (name && !g_file_test(name, G_FILE_TEST_EXISTS)) {
     g_signal_stop_emission_by_name(dialog, "response");
     gchar* shown = g_filename_display_name(name);
-    GtkWidget* error = gtk_message_dialog_new(GTK_WINDOW(dialog), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                              GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "There is no such file");
+    const auto flags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
+    GtkWidget* error = gtk_message_dialog_new(GTK_WINDOW(dialog), flags, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK,
+                                              "There is no such file");
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(error), "%s\n\nCheck the file's name and folder.",
                                              shown);
-    gtk_dialog_run(GTK_DIALOG(error));
-    gtk_widget_destroy(error);
     g_free(shown);
+    ShownBox told(error);
+    gtk_dialog_run(GTK_DIALOG(error));
   }
   g_free(name);
 }
@@ -496,10 +497,11 @@ bool chooseFileInWindow(const char* title, char* path, std::size_t capacity) {
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     describeChooser(GTK_FILE_CHOOSER(dialog));
     g_signal_connect(dialog, "response", G_CALLBACK(refuseNameOfNoFile), nullptr);
+    // Destroyed from outside, the dialog answers nothing, and is not touched again.
+    ShownBox box(dialog);
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
       chosen = takeChosen(GTK_FILE_CHOOSER(dialog), path, capacity, &absent);
     }
-    gtk_widget_destroy(dialog);
   }
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
   gdk_display_sync(gdk_display_get_default());
