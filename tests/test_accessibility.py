@@ -106,13 +106,14 @@ class Reader:
 
 @pytest.fixture
 def read(atspi, display):
-    """read(command, env) starts a program on the display, on the suite's session bus, and
-    returns its Reader; a program still running at the end of the case is stopped."""
+    """read(command, env, on) starts a program on the display (the suite's, unless another is
+    named), on the suite's session bus, and returns its Reader; a program still running at the end of the case is stopped."""
     started = []
 
-    def start(command, env=None):
-        display.no_boxes()
-        env = dict(env or display.env, DISPLAY=display.name,
+    def start(command, env=None, on=None):
+        on = on or display
+        on.no_boxes()
+        env = dict(env or on.env, DISPLAY=on.name,
                    DBUS_SESSION_BUS_ADDRESS=os.environ["DBUS_SESSION_BUS_ADDRESS"])
         process = subprocess.Popen([str(part) for part in command], env=env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -139,6 +140,55 @@ def test_the_input_box_read_and_answered(read, dialog_driver):
     field.queryEditableText().setTextContents("5")
     reader.press(reader.named(box, "push button", "OK"))
     assert "answer=<5>\n" in reader.output()
+
+
+def _overlap(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def _inside(inner, outer):
+    return (outer[0] <= inner[0] and inner[0] + inner[2] <= outer[0] + outer[2] and
+            outer[1] <= inner[1] and inner[1] + inner[3] <= outer[1] + outer[3])
+
+
+# The input box at the text scales desktops set: its places follow the text's real size, so the
+# question, the field and the buttons each stay inside the window and clear of one another, and
+# the question's text inside its own place. Read back through the accessibility bus, in the
+# screen's pixels; each case on a display of its own, with its X resources.
+# GDK_SCALE takes whole numbers only.
+@pytest.mark.parametrize("setting, scale", [(setting, scale) for setting in ("GDK_DPI_SCALE", "Xft.dpi")
+                                            for scale in (1.0, 1.25, 1.6, 2.0)] + [("GDK_SCALE", 1), ("GDK_SCALE", 2)])
+def test_the_input_box_keeps_its_controls_apart_at_any_text_scale(read, new_display, dialog_driver, atspi, setting,
+                                                                     scale):
+    screen = new_display("2560x1600")
+    env = {k: v for k, v in screen.env.items() if k not in ("GDK_SCALE", "GDK_DPI_SCALE")}
+    if setting == "Xft.dpi":
+        subprocess.run(["xrdb", "-nocpp", "-merge"], input=f"Xft.dpi: {96 * scale:g}\n".encode(), env=screen.env,
+                       check=True, timeout=30)
+    else:
+        env[setting] = f"{scale:g}"
+    reader = read([dialog_driver, "ask"], env, on=screen)
+    box = reader.window("dialog")
+
+    def extents(accessible):
+        e = accessible.queryComponent().getExtents(atspi.DESKTOP_COORDS)
+        return (e.x, e.y, e.width, e.height)
+    window = extents(box)
+    (label,), (field,) = reader.controls(box, "label"), reader.controls(box, "text")
+    controls = {"question": label, "field": field, **{b.name: b for b in reader.controls(box, "push button")}}
+    places = {name: extents(control) for name, control in controls.items()}
+    screen.screenshot(f"scale-linux-input-box-{setting}-{scale:g}", window=screen.box())
+    for name, place in places.items():
+        assert _inside(place, window), f"{name} {place} out of the window {window}"
+    names = list(places)
+    for i, first in enumerate(names):
+        for second in names[i + 1:]:
+            assert not _overlap(places[first], places[second]), f"{first} {places[first]} on {second} {places[second]}"
+    text = label.queryText()
+    written = text.getRangeExtents(0, text.characterCount, atspi.DESKTOP_COORDS)
+    assert _inside(tuple(written), places["question"]), f"the question's text {tuple(written)} out of its place"
+    reader.press(reader.named(box, "push button", "Cancel"))
+    assert "answer=<>\n" in reader.output()
 
 
 def test_the_input_box_cancelled(read, dialog_driver):

@@ -18,7 +18,7 @@ import time
 import pytest
 
 from harness.display import Deadline, until
-from harness.program import LIST_OF_3, bytes_of, contents
+from harness.program import LIST_OF_3, WORDS, bytes_of, contents
 from harness.texts import HINT
 from harness.texts import QUESTION_ARGUMENT as QUESTION
 
@@ -242,62 +242,173 @@ def _open_dialogs(display):
     return display.xdotool("search", "--onlyvisible", "--name", "^Choose a dictionary$").split()
 
 
-def _started_on_the_open_dialog(app, display, start):
-    """The program started from the menu (the launcher's option, no file); returns its process
-    once its Open dialog has the keyboard. A home of its own: the dialog reads its bookmarks from
-    there, and keeps its settings in memory (there is no settings service here)."""
+class OpenDialogRun:
+    """The program started from the menu (the launcher's option, no file) in a home of its own,
+    up to its Open dialog having the keyboard. The dialog reads its bookmarks, the desktop's
+    recent files and the user's folders (user-dirs.dirs) from that home, and keeps its settings in
+    memory (there is no settings service here). What GTK says on standard error is kept."""
+
+    def __init__(self, app, display, home, cwd=None, number=0, **variables):
+        self.display = display
+        self.stderr = app.scratch / f"open-dialog-{number}.stderr"
+        env = on_display(app, display, HOME=home, XDG_CONFIG_HOME=home / ".config",
+                         XDG_DATA_HOME=home / ".local/share", XDG_CACHE_HOME=home / ".cache",
+                         GSETTINGS_BACKEND="memory", **variables)
+        display.no_boxes()
+        with open(self.stderr, "wb") as errors:
+            self.process = subprocess.Popen([app.program, "--choose"], env=env, cwd=cwd or app.scratch,
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors)
+        (self.dialog,) = until(lambda: _open_dialogs(display), 20, "the Open dialog on the screen")
+        display.focus(self.dialog)
+        time.sleep(0.5)  # a dialog just mapped may not yet take keys
+
+    def type_name(self, name):
+        """A name typed into the location field (Ctrl+L): a bare name is one in the dialog's
+        folder."""
+        self.display.act(f"key ctrl+l;sleep 0.5;type {name};sleep 0.5")
+
+    def close_with(self, key):
+        """The key given again until the dialog takes it: the dialog reads the typed folder
+        first, and a key given meanwhile is lost."""
+        for _ in range(5):
+            self.display.focus(self.dialog)
+            self.display.act(f"key {key}")
+            with contextlib.suppress(Deadline):
+                until(lambda: not _open_dialogs(self.display), 3, "the Open dialog gone")
+                return
+        raise AssertionError(f"the Open dialog stays after {key}")
+
+    def told(self):
+        """What GTK printed: nothing, from a dialog used as it is meant to be."""
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        return self.stderr.read_text(errors="replace")
+
+
+@pytest.fixture
+def open_dialog(app, display):
+    """open_dialog(home, cwd=None, **variables) starts a run on its Open dialog; each run's standard
+    error holds no GTK complaint once the case is done."""
+    runs = []
+
+    def run(home, cwd=None, **variables):
+        runs.append(OpenDialogRun(app, display, home, cwd, len(runs), **variables))
+        return runs[-1]
+
+    yield run
+    for run in runs:
+        told = run.told()
+        assert "Gtk-CRITICAL" not in told, told
+
+
+def _home(app, documents=None):
+    """A fresh home; with DOCUMENTS, its user-dirs.dirs names that folder (relative to the home)
+    as the documents folder, as xdg-user-dirs writes it."""
     home = app.scratch / "home"
-    home.mkdir()
-    process = start([app.program, "--choose"], on_display(app, display, HOME=home, XDG_CONFIG_HOME=home / ".config",
-                                                          XDG_DATA_HOME=home / ".local/share",
-                                                          GSETTINGS_BACKEND="memory"))
-    (dialog,) = until(lambda: _open_dialogs(display), 20, "the Open dialog on the screen")
-    display.focus(dialog)
-    time.sleep(0.5)  # a dialog just mapped may not yet take keys
-    return process
+    home.mkdir(exist_ok=True)
+    if documents is not None:
+        (home / ".config").mkdir(exist_ok=True)
+        (home / ".config" / "user-dirs.dirs").write_text(f'XDG_DOCUMENTS_DIR="$HOME/{documents}"\n')
+    return home
 
 
-# Started from the menu (the launcher's option, no file), the program asks for the dictionary in
-# GTK's Open dialog: a path typed into its location field (Ctrl+L) and Enter go on with that file
-# as if it had been dropped; Escape ends the run quietly. The last key is given again until the
-# dialog takes it: the dialog reads the typed folder first, and a key given meanwhile is lost.
-@pytest.mark.parametrize("keys, last, written", [
-    pytest.param("key ctrl+l;sleep 0.5;type {path}", "Return", True, id="a typed path and Enter"),
-    pytest.param("", "Escape", False, id="Escape"),
+# Started from the menu, the program asks for the dictionary in GTK's Open dialog: a path typed
+# into its location field and Enter go on with that file as if it had been dropped; Escape ends
+# the run quietly.
+@pytest.mark.parametrize("typed, last, written", [
+    pytest.param(True, "Return", True, id="a typed path and Enter"),
+    pytest.param(False, "Escape", False, id="Escape"),
 ])
-def test_the_open_dialog(app, display, start, keys, last, written):
-    process = _started_on_the_open_dialog(app, display, start)
-    display.act(keys.format(path=app.dictionary))
-    display.screenshot("linux-open-dialog")
-    for _ in range(5):
-        display.act(f"key {last}")
-        with contextlib.suppress(Deadline):
-            until(lambda: not _open_dialogs(display), 3, "the Open dialog gone")
-            break
+def test_the_open_dialog(app, open_dialog, typed, last, written):
+    run = open_dialog(_home(app))
+    if typed:
+        run.type_name(app.dictionary)
+    run.display.screenshot("linux-open-dialog")
+    run.close_with(last)
     if written:
-        assert display.answer(process, TYPE_3, "key Return") == 0
+        assert run.display.answer(run.process, TYPE_3, "key Return") == 0
         assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
     else:
-        assert process.wait(timeout=20) == 0
+        assert run.process.wait(timeout=20) == 0
         assert app.outputs() == [] and app.editor_calls() is None
 
 
-# A typed name that names no file is not taken: the dialog asks again, as the Windows one does,
-# and the run goes on only with a file that is there (here: none, and Escape ends it quietly).
-def test_the_open_dialog_asks_again_for_a_name_of_no_file(app, display, start):
-    process = _started_on_the_open_dialog(app, display, start)
-    display.act(f"key ctrl+l;sleep 0.5;type {app.scratch / 'absent.txt'};sleep 0.5;key Return;sleep 1;key Return")
-    time.sleep(2)
-    assert process.poll() is None, "the run goes on asking"
-    for _ in range(5):
-        (dialog,) = until(lambda: _open_dialogs(display), 20, "the Open dialog asking again")
-        display.focus(dialog)
-        display.act("key Escape")
-        with contextlib.suppress(Deadline):
-            until(lambda: not _open_dialogs(display), 3, "the Open dialog gone")
-            break
-    assert process.wait(timeout=20) == 0
-    assert display.boxes() == [], "no box says the file is missing"
+# Where the dialog opens, found by the name alone typed into it: a bare name is a file in the
+# dialog's folder. The folder of the dictionary last chosen in it, else the documents folder, else
+# the home; never the folder the program is started in, nor its own (a file of the same name
+# waits in each).
+@pytest.mark.parametrize("documents, made, chosen_before, expected", [
+    pytest.param("Papers", "Papers", False, "Papers", id="the documents folder in a fresh home"),
+    pytest.param("Papers", None, False, ".", id="the home when the documents folder is missing"),
+    pytest.param(None, "Papers", False, ".", id="the home without user-dirs.dirs"),
+    pytest.param("Papers", "Papers", True, "words", id="the folder of the dictionary chosen before"),
+])
+def test_the_open_dialog_starts_where_dictionaries_are(app, open_dialog, documents, made, chosen_before, expected):
+    home = _home(app, documents)
+    if made:
+        (home / made).mkdir()
+    if chosen_before:
+        first = open_dialog(home)
+        first.type_name(app.dictionary)
+        first.close_with("Return")
+        assert first.display.answer(first.process, TYPE_3, "key Return") == 0
+        app.output("3_letter_wordsX19.txt").unlink()
+    for elsewhere in (app.app, app.scratch):
+        (elsewhere / "ABCdef.txt").write_bytes(b"LEX\nzzz\n")
+    (app.words if expected == "words" else home / expected).joinpath("ABCdef.txt").write_bytes(WORDS)
+    run = open_dialog(home, cwd=app.app)
+    run.type_name("ABCdef.txt")
+    run.display.screenshot("linux-open-dialog-start")
+    run.close_with("Return")
+    assert run.display.answer(run.process, TYPE_3, "key Return") == 0
+    assert bytes_of(app.output("3_letter_wordsdef.txt")) == LIST_OF_3
+
+
+def _message_over(run):
+    """The message the Open dialog shows over itself, once it is there."""
+    def shown():
+        windows = run.display.xdotool("search", "--onlyvisible", "--pid", str(run.process.pid)).split()
+        return [w for w in windows if w != run.dialog and f"# {hex(int(run.dialog))}" in
+                run.display.property(w, "WM_TRANSIENT_FOR")]
+    return shown
+
+
+# A typed name that names no file is told in the dialog, as GTK tells its own errors (a message
+# over it), and the dialog stays with the name for the user to mend; the run goes on only with a
+# file that is there, here none: Escape ends it quietly.
+def test_the_open_dialog_tells_a_name_of_no_file(app, open_dialog):
+    run = open_dialog(_home(app))
+    display = run.display
+    run.type_name(app.scratch / "absent.txt")
+    display.act("key Return")
+    error = _message_over(run)
+    (told,) = until(error, 20, "a message over the Open dialog")
+    display.screenshot("linux-open-dialog-no-file")
+    display.focus(told)
+    display.act("key Return")
+    until(lambda: not error(), 20, "the message answered")
+    assert _open_dialogs(display) == [run.dialog], "the dialog stays"
+    assert run.process.poll() is None, "the run goes on asking"
+    run.close_with("Escape")
+    assert run.process.wait(timeout=20) == 0
+    assert display.boxes() == [], "no box of the program's says the file is missing"
+    assert app.outputs() == [] and app.editor_calls() is None
+
+
+# The Open dialog's window destroyed from outside (a tool, a window manager, the session ending),
+# alone or under its message, ends the run as Cancel would, never a crash. Memory given back is
+# filled with a pattern (and GLib takes all of it from malloc), so that a freed dialog used again
+# shows.
+@pytest.mark.parametrize("under_its_message", [False, True], ids=["the dialog", "the dialog under its message"])
+def test_an_open_dialog_destroyed_from_outside_ends_the_run_quietly(app, open_dialog, under_its_message):
+    run = open_dialog(_home(app), MALLOC_PERTURB_="165", G_SLICE="always-malloc")
+    if under_its_message:
+        run.type_name(app.scratch / "absent.txt")
+        run.display.act("key Return")
+        until(_message_over(run), 20, "a message over the Open dialog")
+    run.display.xdotool("windowclose", run.dialog, check=True)
+    assert run.process.wait(timeout=20) == 0
     assert app.outputs() == [] and app.editor_calls() is None
 
 

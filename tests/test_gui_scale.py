@@ -42,14 +42,19 @@ def desktop_env(app, display, **variables):
     return env
 
 
-# An input box of 150 by 100 dialog units, 2 pixels each at 96 dpi. Xft.dpi wins over GDK_SCALE;
-# GDK_SCALE counts without it.
+# An input box of 150 by 100 dialog units, 2 pixels each at 96 dpi, times the scale of its text.
+# Xft.dpi wins over GDK_SCALE; GDK_SCALE counts without it.
 @pytest.mark.parametrize("name, screen, input_box_size, resources, variables", [
     pytest.param("linux-96dpi", "1280x800", "300x200", "", {}, id="96 dpi"),
     pytest.param("linux-192dpi", "2560x1600", "600x400", "Xft.dpi: 192", {}, id="Xft.dpi 192"),
     pytest.param("linux-xft-over-gdk", "1280x800", "300x200", "Xft.dpi: 96", {"GDK_SCALE": 2},
                  id="Xft.dpi 96 wins over GDK_SCALE 2"),
     pytest.param("linux-gdk-scale-2", "2560x1600", "600x400", "", {"GDK_SCALE": 2}, id="GDK_SCALE 2 alone"),
+    # Large text alone: the box grows with its text.
+    pytest.param("linux-gdk-dpi-scale-1.25", "1280x800", "375x250", "", {"GDK_DPI_SCALE": 1.25},
+                 id="GDK_DPI_SCALE 1.25"),
+    pytest.param("linux-gdk-dpi-scale-1.6", "1280x800", "480x320", "", {"GDK_DPI_SCALE": 1.6}, id="GDK_DPI_SCALE 1.6"),
+    pytest.param("linux-120dpi", "1600x1000", "375x250", "Xft.dpi: 120", {}, id="Xft.dpi 120"),
 ])
 def test_the_main_road_at_a_scale(app, new_display, start, name, screen, input_box_size, resources, variables):
     display = new_display(screen)

@@ -16,7 +16,7 @@ import pytest
 
 from harness.dictionary_kinds import KINDS
 from harness.display import until
-from harness.program import LIST_OF_3, SAMPLE, SAMPLE_LIST_OF_5, bytes_of, contents, message
+from harness.program import LIST_OF_3, SAMPLE, SAMPLE_LIST_OF_5, WORDS, bytes_of, contents, message
 from harness.texts import HINT, UNREADABLE, UNWRITABLE
 
 NO_EDITOR = "SciTE could not be started. Install SciTE, or put SciTE.exe beside nletter.exe."
@@ -169,6 +169,48 @@ def test_the_open_dialog(wine, display, app, typed, written):
         assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
     else:
         assert app.outputs() == [] and app.editor_calls() is None
+
+
+def _choose_in_the_open_dialog(wine, display, app, typed, shot=None):
+    """A run from the launcher's option: TYPED into the Open dialog's name field and Enter, then
+    the length and Yes; returns the exit code."""
+    with started(wine, display, app, "--choose") as process:
+        (dialog,) = until(lambda: _open_dialogs(display), 30, "the Open dialog on the screen")
+        display.focus(dialog)
+        display.act(f"type {typed}")
+        if shot:
+            display.screenshot(shot)
+        for _ in range(5):
+            display.focus(dialog)
+            display.act("key Return")
+            with contextlib.suppress(AssertionError):
+                until(lambda: not _open_dialogs(display), 3, "the Open dialog gone")
+                break
+        return display.answer(process, TYPE_THREE, "key Return", seconds=SECONDS)
+
+
+@pytest.fixture
+def documents(wine, app):
+    """The prefix's documents folder (the user's own, which Wine links to its home), and a name
+    of the case's own in it, removed when the case ends."""
+    users = Path(wine.environment()["WINEPREFIX"]) / "drive_c" / "users"
+    (folder,) = [user for user in users.iterdir() if user.name != "Public"]
+    name = folder / "Documents" / f"{app.scratch.name[-12:]}def.txt"
+    yield name
+    name.unlink(missing_ok=True)
+
+
+# Where the Open dialog starts, found by a bare name typed into it (a file in the dialog's folder):
+# the user's documents folder, never the folder it is started in (a Start menu shortcut makes that
+# the program's own) nor the program's folder, where a file of the same name waits with other words.
+# Wine's dialog lets the folder it is given win over its memory of the last one (Windows 7 and later
+# go back to the last folder when given the same one as the first time), so here it is always there.
+def test_the_open_dialog_starts_in_the_documents_folder(wine, display, app, documents):
+    documents.write_bytes(WORDS)
+    for elsewhere in (app.scratch, app.app):
+        (elsewhere / documents.name).write_bytes(b"LEX\nzzz\n")
+    assert _choose_in_the_open_dialog(wine, display, app, documents.name, "wine-open-dialog-start") == 0
+    assert bytes_of(app.output("3_letter_wordsdef.txt")) == LIST_OF_3
 
 
 def test_the_sample_dictionary_gives_the_same_list_as_on_linux(wine, display, app):

@@ -1,6 +1,8 @@
 // The dialogs on Windows: the input box from its description, the message box of the system.
 #include <windows.h>
 #include <commdlg.h>
+#include <objbase.h>
+#include <shlobj.h>
 
 #include <cstring>
 #include <new>
@@ -80,6 +82,30 @@ std::wstring terminated(const WideText& text) {
   return std::wstring(reinterpret_cast<const wchar_t*>(text.data()), text.size());
 }
 
+// The known folders the Open dialog may start in: the user's documents, else their own folder.
+constexpr KNOWNFOLDERID kDocumentsFolder = {0xFDD39AD0, 0x238F, 0x46AF, {0xAD, 0xB4, 0x6C, 0x85, 0x48, 0x03, 0x69, 0xC7}};
+constexpr KNOWNFOLDERID kProfileFolder = {0x5E6C858F, 0x0E22, 0x4760, {0x9A, 0xFE, 0xEA, 0x33, 0x17, 0xB6, 0x71, 0x73}};
+
+// Where the Open dialog starts when it remembers nothing: the documents folder, else the user's
+// own folder, else nothing said (empty). Never the working folder, which a shortcut from the
+// Start menu makes the program's own, where README.txt and LICENSE.txt look like dictionaries.
+std::wstring startFolder() {
+  const auto knownFolder =
+      platform::systemProcedure<decltype(SHGetKnownFolderPath)>(L"shell32.dll", "SHGetKnownFolderPath");
+  if (knownFolder == nullptr) return {};
+  for (const KNOWNFOLDERID* id : {&kDocumentsFolder, &kProfileFolder}) {
+    PWSTR path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(knownFolder(*id, 0, nullptr, &path)) && path != nullptr) {
+      const DWORD attributes = GetFileAttributesW(path);
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) folder = path;
+    }
+    CoTaskMemFree(path);
+    if (!folder.empty()) return folder;
+  }
+  return {};
+}
+
 }  // namespace
 
 void setDialogModule(void* module) { dialogModule = static_cast<HINSTANCE>(module); }
@@ -141,6 +167,10 @@ WideText chooseFile(const WideText& title) {
   request.lpstrFile = path.data();
   request.nMaxFile = static_cast<DWORD>(path.size());
   request.lpstrTitle = caption.c_str();
+  // The same folder at every run: the dialog then opens where the user last chose a file (its
+  // own memory of the program's last folder), and in that folder the first time.
+  const std::wstring folder = startFolder();
+  request.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
   // The folder the user chose in stays theirs: the program's own working folder is not moved.
   request.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
   const auto openDialog = platform::systemProcedure<decltype(GetOpenFileNameW)>(L"comdlg32.dll", "GetOpenFileNameW");

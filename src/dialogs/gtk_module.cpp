@@ -33,10 +33,11 @@ int px(double pixels) { return static_cast<int>(std::lround(pixels * layoutScale
 
 // The Windows input box packs its controls into 300 by 200 pixels: a field 24 pixels high and
 // buttons 20 high. The theme's own paddings would not fit there, so they are made small in that
-// box alone; message boxes keep the theme's sizes.
+// box alone; message boxes keep the theme's sizes. The box is a GtkDialog, whose node is "dialog",
+// not "window": the rules name its class alone.
 constexpr const char* kCompactControls =
-    "window.nletter-input button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
-    "window.nletter-input entry { min-height: 0; padding: 0 4px; }\n";
+    ".nletter-input button { min-height: 0; min-width: 0; padding: 0 4px; }\n"
+    ".nletter-input entry { min-height: 0; padding: 0 4px; }\n";
 
 void useWindowIcons() {
   GList* icons = nullptr;
@@ -203,15 +204,25 @@ void fitLines(GtkWidget* label, int height) {
   }
 }
 
+// How many times larger than at 96 dpi the box's text is drawn, in the window's own pixels: the
+// fonts' resolution holds the part of the desktop's scale that GTK does not draw by itself and
+// the large text that GDK_DPI_SCALE asks for alike. The box's places follow it, so that its
+// question, field and buttons keep their room at any text size.
+double textScale() {
+  const double resolution = gdk_screen_get_resolution(gdk_screen_get_default());
+  return resolution > 0 ? resolution / 96 : layoutScale;
+}
+
 void respondWithId(GtkButton* button, gpointer dialog) {
   gtk_dialog_response(GTK_DIALOG(dialog), GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "nletter-id")));
 }
 
 // The controls at their places in the description, laid out in a fixed area of the dialog's
-// own content: 1 dialog unit is 2 pixels at 96 dpi, times the desktop's scale.
+// own content: 1 dialog unit is 2 pixels at 96 dpi, times the scale of the text.
 bool askTextInWindow(const GtkBoxLayout& layout, std::int32_t x, std::int32_t y,
                      void (*take)(const char*, void*), void* context) {
-  const auto units = [](int dialogUnits) { return px(dialogUnits * kPixelsPerDialogUnit); };
+  const double scale = textScale();
+  const auto units = [scale](int dialogUnits) { return scaledPixels(dialogUnits * kPixelsPerDialogUnit, scale); };
   GtkWidget* dialog = newBox(layout.title, ATK_ROLE_DIALOG);
   gtk_style_context_add_class(gtk_widget_get_style_context(dialog), "nletter-input");
   // The area is the whole box: the dialog's own borders around its content are left out.
@@ -360,12 +371,83 @@ std::int32_t showMessageInWindow(const char* text, std::uint32_t style, const ch
 
 // --- The Open dialog --------------------------------------------------------------------------
 
-// GTK's own file chooser, or the desktop's through its portal where GTK is told to use one (in a
-// sandbox, say): the dialog the user knows from every other program.
-bool chooseFileInWindow(const char* title, char* path, std::size_t capacity) {
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
-                                                              "_Open", "_Cancel");
-  GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
+// The folder of the dictionary last chosen in this dialog, from the desktop's list of recent
+// files that the dialog keeps (the program keeps nothing of its own); empty when none is there
+// any more. A name typed for no file may be on the list too: only files still there count.
+std::string lastChosenFolder() {
+  const char* program = g_get_application_name();
+  std::string folder;
+  time_t latest = 0;
+  GList* items = gtk_recent_manager_get_items(gtk_recent_manager_get_default());
+  for (GList* item = items; item; item = item->next) {
+    auto* info = static_cast<GtkRecentInfo*>(item->data);
+    const gchar* exec = nullptr;
+    guint count = 0;
+    time_t when = 0;
+    if (!program || !gtk_recent_info_is_local(info) ||
+        !gtk_recent_info_get_application_info(info, program, &exec, &count, &when) || when < latest) {
+      continue;
+    }
+    if (gchar* name = g_filename_from_uri(gtk_recent_info_get_uri(info), nullptr, nullptr)) {
+      if (g_file_test(name, G_FILE_TEST_IS_REGULAR)) {
+        gchar* parent = g_path_get_dirname(name);
+        if (g_file_test(parent, G_FILE_TEST_IS_DIR)) {
+          folder = parent;
+          latest = when;
+        }
+        g_free(parent);
+      }
+      g_free(name);
+    }
+  }
+  g_list_free_full(items, reinterpret_cast<GDestroyNotify>(gtk_recent_info_unref));
+  return folder;
+}
+
+// Where the dialog opens: where the user last found a dictionary, else their documents folder
+// (as xdg-user-dirs names it), else their home. Left to itself, GTK opens on an empty "Recent" in
+// a fresh home, and a Ctrl+L from there moves the focus into a location field that is never
+// realized (GTK then complains of every key it is given).
+std::string startFolder() {
+  std::string folder = lastChosenFolder();
+  if (folder.empty()) {
+    const gchar* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    if (documents && g_file_test(documents, G_FILE_TEST_IS_DIR)) folder = documents;
+  }
+  if (folder.empty()) folder = g_get_home_dir();
+  return folder;
+}
+
+// A name typed for no file is told in the dialog, GTK's way, and the dialog stays with the name
+// in its field for the user to mend: the run goes on only with a file that is there. A folder's
+// name never comes here: the dialog opens the folder.
+void refuseNameOfNoFile(GtkDialog* dialog, gint response, gpointer) {
+  if (response != GTK_RESPONSE_ACCEPT) return;
+  gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+  if (name && !g_file_test(name, G_FILE_TEST_EXISTS)) {
+    g_signal_stop_emission_by_name(dialog, "response");
+    gchar* shown = g_filename_display_name(name);
+    const auto flags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
+    GtkWidget* error = gtk_message_dialog_new(GTK_WINDOW(dialog), flags, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK,
+                                              "There is no such file");
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(error), "%s\n\nCheck the file's name and folder.",
+                                             shown);
+    g_free(shown);
+    ShownBox told(error);
+    gtk_dialog_run(GTK_DIALOG(error));
+  }
+  g_free(name);
+}
+
+// The desktop's own Open dialog through its portal, where GTK is told to use one (in a sandbox,
+// on a desktop that asks for its own dialogs): GTK's file chooser would not be the one the user
+// knows there.
+bool portalWanted() {
+  const gchar* portal = g_getenv("GTK_USE_PORTAL");
+  return (portal && portal[0] == '1') || g_file_test("/.flatpak-info", G_FILE_TEST_EXISTS);
+}
+
+void describeChooser(GtkFileChooser* files) {
   gtk_file_chooser_set_local_only(files, TRUE);
   // Dictionaries are text files, whatever their ending; the second choice shows every file.
   GtkFileFilter* text = gtk_file_filter_new();
@@ -378,25 +460,49 @@ bool chooseFileInWindow(const char* title, char* path, std::size_t capacity) {
   gtk_file_filter_add_pattern(all, "*");
   gtk_file_chooser_add_filter(files, all);
   gtk_file_chooser_set_filter(files, text);
+  gtk_file_chooser_set_current_folder(files, startFolder().c_str());
+}
+
+// The chosen file's name, when it fits the path.
+bool takeChosen(GtkFileChooser* files, char* path, std::size_t capacity, bool* absent) {
   bool chosen = false;
-  // A name typed in the location field may name nothing: the dialog then asks again, as the
-  // Windows one does, rather than the run ending on a file that is not there.
-  bool again = true;
-  while (again && gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
-    again = false;
-    if (gchar* name = gtk_file_chooser_get_filename(files)) {
-      if (!g_file_test(name, G_FILE_TEST_EXISTS)) {
-        again = true;
-      } else {
-        const std::size_t length = std::strlen(name);
-        chosen = length < capacity;
-        if (chosen) std::memcpy(path, name, length + 1);
-      }
-      g_free(name);
+  if (gchar* name = gtk_file_chooser_get_filename(files)) {
+    *absent = !g_file_test(name, G_FILE_TEST_EXISTS);
+    const std::size_t length = std::strlen(name);
+    chosen = !*absent && length < capacity;
+    if (chosen) std::memcpy(path, name, length + 1);
+    g_free(name);
+  }
+  return chosen;
+}
+
+bool chooseFileInWindow(const char* title, char* path, std::size_t capacity) {
+  bool chosen = false;
+  bool absent = false;
+  if (portalWanted()) {
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                                "_Open", "_Cancel");
+    describeChooser(GTK_FILE_CHOOSER(chooser));
+    // The portal's dialog is not ours to keep open: a name of no file has it asked again.
+    do {
+      absent = false;
+      if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) != GTK_RESPONSE_ACCEPT) break;
+      chosen = takeChosen(GTK_FILE_CHOOSER(chooser), path, capacity, &absent);
+    } while (absent);
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
+    g_object_unref(chooser);
+  } else {
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(title, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+                                                    GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    describeChooser(GTK_FILE_CHOOSER(dialog));
+    g_signal_connect(dialog, "response", G_CALLBACK(refuseNameOfNoFile), nullptr);
+    // Destroyed from outside, the dialog answers nothing, and is not touched again.
+    ShownBox box(dialog);
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+      chosen = takeChosen(GTK_FILE_CHOOSER(dialog), path, capacity, &absent);
     }
   }
-  gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
-  g_object_unref(chooser);
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
   gdk_display_sync(gdk_display_get_default());
   return chosen;
