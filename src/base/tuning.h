@@ -2,31 +2,47 @@
 // changes a result. The figures beside them are from a 2-core AMD EPYC (AVX-512) with the
 // dictionary in the page cache, on a machine shared with other work (the same case measured
 // twice can differ by half). Measure again before changing one: nletter_bench
-// (bench/selection_bench.cpp) times both sides of the thresholds between one thread and two.
+// (bench/selection_bench.cpp) times the work in one part and in more around the thresholds.
 #pragma once
 
 #include <cstddef>
 
 namespace tuning {
 
-// --- Two threads ---------------------------------------------------------------------------
+// --- Parts on several threads ---------------------------------------------------------------
 
-// A file from this size on is read in two halves at once. Into fresh memory, one read against
-// two halves took 1.0 against 0.6 ms at 8 MiB, 2.2 against 1.8 at 16, 3.8 against 2.6 at 32
-// (nletter_bench readWholeOrInHalves, median of 5); below 8 MiB the halves' second thread
-// costs about what it saves.
-inline constexpr std::size_t kReadInHalvesFrom = std::size_t{8} << 20;
+// The most parts a piece of work is cut into, whatever the number of processors: the pool of
+// threads never grows beyond one fewer, and a machine with more processors leaves the rest to
+// other work.
+inline constexpr std::size_t kMostParts = 64;
 
-// A dictionary from this size on is selected in two parts at once. One part against two took
-// 0.2 against 0.75 ms at 1 MiB, 1.7 against 1.9 and (another run) 2.8 against 1.6 ms at 4 MiB,
-// 10.8 against 5.5 ms at 16 MiB and 46 against 25 ms at 128 MiB (nletter_bench
-// selectInOneOrTwoParts, n = 5, median of 5): 4 MiB is where the two cross.
-inline constexpr std::size_t kSelectInTwoPartsFrom = std::size_t{4} << 20;
+// A file is read in parts at once, one for every this many bytes, as many as there are
+// processors: a file of 8 MiB in two. Into fresh memory, one read against two halves took 1.0
+// against 0.6 ms at 8 MiB, 2.2 against 1.8 at 16, 3.8 against 2.6 at 32 (nletter_bench
+// readWholeOrInHalves, median of 5, 2 cores); below 8 MiB a second thread costs about what
+// it saves.
+inline constexpr std::size_t kReadPartBytes = std::size_t{4} << 20;
 
-// A list from this many words on is gathered into the output text in two halves at once.
-// Not measured again (the round that set it kept no figure); what it weighs: starting and
-// joining a second thread against the gathering of 64 Ki shuffled words.
-inline constexpr std::size_t kGatherInHalvesFrom = std::size_t{1} << 16;
+// A dictionary is selected in parts at once, one for every this many bytes, as many as there
+// are processors: from 4 MiB in two. One part against two took 0.2 against 0.75 ms at 1 MiB,
+// 1.7 against 1.9 and (another run) 2.8 against 1.6 ms at 4 MiB, 10.8 against 5.5 ms at
+// 16 MiB and 46 against 25 ms at 128 MiB (nletter_bench selectInParts, n = 5, median of 5,
+// 2 cores): 4 MiB is where the two cross.
+inline constexpr std::size_t kSelectPartBytes = std::size_t{2} << 20;
+
+// A list is gathered into the output text in parts at once, one for every this many words, as
+// many as there are processors: from 64 Ki words in two. Not measured again (the round that
+// set it kept no figure); what it weighs: waking a thread of the pool against the gathering of
+// 32 Ki shuffled words.
+inline constexpr std::size_t kGatherPartWords = std::size_t{1} << 15;
+
+// How many parts a work of `size` (bytes or words) pays to be cut into, with `perPart` of it
+// for each and at most one for each of the `processors`: 1 or more, kMostParts at most.
+inline constexpr std::size_t partsThatPay(std::size_t size, std::size_t perPart, std::size_t processors) {
+  const std::size_t most = processors < 1 ? 1 : processors > kMostParts ? kMostParts : processors;
+  const std::size_t parts = size / perPart;
+  return parts < 1 ? 1 : parts > most ? most : parts;
+}
 
 // --- Memory ----------------------------------------------------------------------------------
 

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "base/tuning.h"
+#include "base/work_pool.h"
+#include "platform/parallel_read_win32.h"
 
 namespace platform {
 namespace {
@@ -64,6 +67,11 @@ class WindowsSystem final : public SystemInterface {
   }
 
   bool readFile(SystemHandle file, void* buffer, std::size_t count, std::size_t* done) override {
+    const std::size_t parts = tuning::partsThatPay(count, tuning::kReadPartBytes, processorCount());
+    if (parts > 1) {
+      const int read = readInParts(asHandle(file), buffer, count, parts, done);
+      if (read >= 0) return read == 1;
+    }
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     std::size_t moved = 0;
     while (moved < count) {
