@@ -71,7 +71,9 @@ long long readAt(int file, std::uint8_t* buffer, std::size_t count, off_t offset
 // parts at once; leaves the pointer after the bytes read. Returns them, or -1.
 long long readOn(int file, std::uint8_t* buffer, std::size_t count) {
   const off_t start = lseek(file, 0, SEEK_CUR);
-  const std::size_t parts = tuning::partsThatPay(count, tuning::kReadPartBytes, std::thread::hardware_concurrency());
+  const std::size_t parts = count >= tuning::kReadInPartsFrom
+                                ? tuning::partsThatPay(count, tuning::kReadPartBytes, std::thread::hardware_concurrency())
+                                : 1;
   if (start >= 0 && parts > 1) {
     // Every part but the first starts on a large page of its own, as the program's do.
     std::vector<std::size_t> from(parts + 1);

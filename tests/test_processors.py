@@ -8,8 +8,8 @@ import random
 
 import pytest
 
-# Enough bytes for many parts of every kind: the read takes one for every 4 MiB, the selection
-# one for every 2 MiB, the gathering one for every 32 Ki words.
+# Enough bytes for many parts of every kind: the read takes one for every 2 MiB (from 8 MiB),
+# the selection one for every 2 MiB, the gathering one for every 16 Ki words.
 DICTIONARY_BYTES = 40 << 20
 COUNTS = ["1", "2", "15"]
 

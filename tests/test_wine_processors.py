@@ -14,8 +14,8 @@ from harness.program import bytes_of
 # The input box: its default replaced by 5, then OK; Yes in the question.
 TYPE_FIVE = "key End;key shift+Home;type 5;key Return"
 SECONDS = 120
-# Enough bytes for many parts: the read takes one for every 4 MiB, the selection one for every
-# 2 MiB, the gathering one for every 32 Ki words.
+# Enough bytes for many parts: the read takes one for every 2 MiB (from 8 MiB), the selection
+# one for every 2 MiB, the gathering one for every 16 Ki words.
 DICTIONARY_BYTES = 24 << 20
 
 

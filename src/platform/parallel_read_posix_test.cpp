@@ -33,14 +33,14 @@ TEST(ReadInParts, GivesWhatOneReadInOrderGives) {
   // and in two, three, five and the most parts: the bytes, their count and the file pointer
   // after are those of an ordinary read.
   ScratchFolder folder;
-  const std::size_t size = 2 * tuning::kReadPartBytes + (std::size_t{5} << 20) + 123;
+  const std::size_t size = tuning::kReadInPartsFrom + (std::size_t{5} << 20) + 123;
   const std::string contents = patterned(size);
   writeWholeFile(folder / "big.bin", contents);
   const std::string path = (folder / "big.bin").string();
   const struct {
     std::size_t skip;
     std::size_t asked;
-  } rows[] = {{0, size}, {0, size + 4096}, {100, size}, {4097, 2 * tuning::kReadPartBytes}, {0, size - 1},
+  } rows[] = {{0, size}, {0, size + 4096}, {100, size}, {4097, tuning::kReadInPartsFrom}, {0, size - 1},
               {size - 10, size}, {size, size}};
   for (const std::size_t parts : {std::size_t{0}, std::size_t{2}, std::size_t{3}, std::size_t{5}, tuning::kMostParts}) {
     for (const auto& row : rows) {
@@ -77,7 +77,7 @@ TEST(ReadInParts, GivesWhatOneReadInOrderGives) {
 TEST(ReadInParts, LeavesAPipeToTheOrdinaryRead) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  std::vector<char> buffer(2 * tuning::kReadPartBytes);
+  std::vector<char> buffer(tuning::kReadInPartsFrom);
   std::size_t done = 7;
   EXPECT_EQ(platform::readInParts(ends[0], buffer.data(), buffer.size(), 2, &done), -1);
   EXPECT_EQ(done, 0u);

@@ -196,7 +196,8 @@ class PosixSystem final : public SystemInterface {
   }
 
   bool readFile(SystemHandle file, void* buffer, std::size_t count, std::size_t* done) override {
-    const std::size_t parts = tuning::partsThatPay(count, tuning::kReadPartBytes, processorCount());
+    const std::size_t parts =
+        count >= tuning::kReadInPartsFrom ? tuning::partsThatPay(count, tuning::kReadPartBytes, processorCount()) : 1;
     if (parts > 1) {
       const int error = readInParts(static_cast<int>(file), buffer, count, parts, done);
       if (error > 0) failWithErrno(error);
