@@ -10,6 +10,7 @@
 // prints the number of line feeds in FILE, as `wc -l` does.
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,12 +68,19 @@ long long readAt(int file, std::uint8_t* buffer, std::size_t count, off_t offset
   return static_cast<long long>(done);
 }
 
+// The processors the program would use: those this process may run on.
+std::size_t processors() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0) return CPU_COUNT(&allowed);
+  return std::thread::hardware_concurrency();
+}
+
 // Reads from the file pointer on until `count` bytes are in or the file ends, a large piece in
 // parts at once; leaves the pointer after the bytes read. Returns them, or -1.
 long long readOn(int file, std::uint8_t* buffer, std::size_t count) {
   const off_t start = lseek(file, 0, SEEK_CUR);
   const std::size_t parts = count >= tuning::kReadInPartsFrom
-                                ? tuning::partsThatPay(count, tuning::kReadPartBytes, std::thread::hardware_concurrency())
+                                ? tuning::partsThatPay(count, tuning::kReadPartBytes, processors())
                                 : 1;
   if (start >= 0 && parts > 1) {
     // Every part but the first starts on a large page of its own, as the program's do.

@@ -15,6 +15,7 @@
 #include <windows.h>
 #else
 #include <pthread.h>
+#include <sched.h>
 #endif
 
 namespace {
@@ -158,8 +159,21 @@ std::size_t processorCount() {
   static const std::size_t count = [] {
     const std::size_t forced = countFromEnvironment();
     if (forced) return forced;
-    const unsigned system = std::thread::hardware_concurrency();
-    return system ? static_cast<std::size_t>(system) : std::size_t{1};
+    // The processors this process may run on, which a container or the user's choice can make
+    // fewer than the machine's.
+#if defined(_WIN32)
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+      return static_cast<std::size_t>(__builtin_popcountll(static_cast<unsigned long long>(process)));
+    }
+#else
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+      return static_cast<std::size_t>(CPU_COUNT(&allowed));
+    }
+#endif
+    const unsigned machine = std::thread::hardware_concurrency();
+    return machine ? static_cast<std::size_t>(machine) : std::size_t{1};
   }();
   return count;
 }

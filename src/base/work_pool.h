@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <type_traits>
 
-// The processors this run may use: the system's count, 1 at least. For tests only, a count
+// The processors this run may use: those the system lets the process run on, 1 at least. For tests only, a count
 // named by the environment variable NLETTER_PROCESSORS_FOR_TESTING (1 to 1024, nothing else)
 // stands in for it, so that the whole program can be run as on one core, on two or on many;
 // no result depends on it, only the speed. Asked once.
