@@ -244,8 +244,8 @@ TEST(EncodeJoinedWords, OnlyEmptyWords) {
   EXPECT_EQ(str(encodeJoinedWords(selectWords(one, 0))), "");
 }
 
-TEST(EncodeJoinedWords, LongListsInHalves) {
-  // Enough words for the gathering to run in two halves; some ill-formed, short and long
+TEST(EncodeJoinedWords, LongListsInParts) {
+  // Enough words for the gathering to run in parts; some ill-formed, short and long
   // ones, and the last word at the very end of a dictionary without a final line feed (a
   // short word there cannot be copied sixteen bytes at a time).
   std::string bytes = "header\n";
