@@ -26,6 +26,14 @@ inline constexpr std::size_t kReadInPartsFrom = std::size_t{8} << 20;
 // never smaller than the 2 MiB of a large page, which it fills alone.
 inline constexpr std::size_t kReadPartBytes = std::size_t{2} << 20;
 
+// On Windows, a file from this size on is read in parts at once (as above); until then in one
+// read. Measured under Wine only (15 cores, the generated dictionary, 191 MB, stage_times, three
+// runs each): one read 124 to 138 ms, two parts 251 to 320 ms, fifteen parts 133 to 170 ms,
+// through a handle of each part's own or the file's one alike: Wine makes the reads of one
+// process one at a time, and more slowly side by side. Measure on a real Windows before
+// lowering it.
+inline constexpr std::size_t kWindowsReadInPartsFrom = ~std::size_t{0};
+
 // A dictionary is selected in parts at once, one for every this many bytes, as many as there
 // are processors. n = 5, one part against two, four, eight and fifteen: 1 MiB 163, 241, 263,
 // 403, 688 us; 2 MiB 372, 313, 343, 462, 722; 4 MiB 773, 519, 491, 543, 772; 8 MiB 1529,

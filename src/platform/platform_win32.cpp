@@ -68,7 +68,9 @@ class WindowsSystem final : public SystemInterface {
 
   bool readFile(SystemHandle file, void* buffer, std::size_t count, std::size_t* done) override {
     const std::size_t parts =
-        count >= tuning::kReadInPartsFrom ? tuning::partsThatPay(count, tuning::kReadPartBytes, processorCount()) : 1;
+        count >= tuning::kReadInPartsFrom && count >= tuning::kWindowsReadInPartsFrom
+            ? tuning::partsThatPay(count, tuning::kReadPartBytes, processorCount())
+            : 1;
     if (parts > 1) {
       const int read = readInParts(asHandle(file), buffer, count, parts, done);
       if (read >= 0) return read == 1;
