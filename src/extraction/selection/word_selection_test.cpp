@@ -294,6 +294,11 @@ TEST_P(EverySelector, AgreesWhateverTheSplit) {
   bytes += "\n";
   splits.push_back(bytes.size() + 1);
   expectKernelAgrees(GetParam(), bytes, {0, 1, 2, 3, 4, 5, 6, 7}, splits, "ends with a line feed");
+  // With CR LF line ends, a cut falls between the two as often as anywhere else.
+  std::string crlf;
+  for (const char c : bytes) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (std::size_t split = splits.size() + 1; split <= crlf.size() + 1; ++split) splits.push_back(split);
+  expectKernelAgrees(GetParam(), crlf, {0, 1, 2, 3, 4, 5, 6, 7, 8}, splits, "CR LF line ends");
 }
 
 TEST_P(EverySelector, AgreesOnEachSequenceAtEachPlaceInABlock) {
