@@ -242,7 +242,9 @@ def main():
                          f"{r['memory'] * 1.048576 / r['mb']:.2f} |")
         table += ["", f"A paired figure is the median of the ratios within each round, so that a round the "
                   f"machine slowed weighs on both sides of it alike; the range is the lowest and the highest "
-                  f"of those ratios. The target is `{PAIRED}` at or below 1 against the floor."]
+                  f"of those ratios. The target: the whole run at n = {LENGTH} and n = {OTHER_LENGTH} at most "
+                  f"1.3 times the floor on the real word lists and 1.6 times on the generated one (8 cores "
+                  f"or more), at most 2 times on both with 2 cores."]
         for label, _ in dictionaries:
             for r in rows:
                 if r["dictionary"] == label and r["tool"] == FLOOR:

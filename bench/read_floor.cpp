@@ -2,14 +2,15 @@
 // least, read the file into fresh memory and pass over its bytes once, here to count its lines.
 // It reads the way nletter does, so that the distance between the two is what nletter does
 // beyond reading: room for one byte more than the size the system reports, in large pages where
-// the system offers them, a large file read in two halves at once on two threads, and reads
-// until the file ends rather than trusting the size (a file that goes on beyond it, or a pipe,
-// makes the room double). Linux only, like the rest of the benchmark.
+// the system offers them, a large file read in as many parts at once as the program reads it
+// in (one thread each), and reads until the file ends rather than trusting the size (a file
+// that goes on beyond it, or a pipe, makes the room double). Linux only, like the rest of the
+// benchmark.
 //   read_floor FILE
 // prints the number of line feeds in FILE, as `wc -l` does.
-#include <emmintrin.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "base/tuning.h"
 
@@ -66,27 +68,46 @@ long long readAt(int file, std::uint8_t* buffer, std::size_t count, off_t offset
   return static_cast<long long>(done);
 }
 
+// The processors the program would use: those this process may run on.
+std::size_t processors() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0) return CPU_COUNT(&allowed);
+  return std::thread::hardware_concurrency();
+}
+
 // Reads from the file pointer on until `count` bytes are in or the file ends, a large piece in
-// two halves at once; leaves the pointer after the bytes read. Returns them, or -1.
+// parts at once; leaves the pointer after the bytes read. Returns them, or -1.
 long long readOn(int file, std::uint8_t* buffer, std::size_t count) {
   const off_t start = lseek(file, 0, SEEK_CUR);
-  if (start >= 0 && count >= tuning::kReadInHalvesFrom) {
-    // The second half starts on a large page of its own, as the program's does.
-    const std::size_t half = (count / 2) & ~(kHugePage - 1);
-    long long second = 0;
-    int secondError = 0;
-    std::thread helper([&] {
-      second = readAt(file, buffer + half, count - half, start + static_cast<off_t>(half));
-      secondError = errno;
-    });
-    const long long first = readAt(file, buffer, half, start);
-    const int firstError = errno;
-    helper.join();
-    if (first < 0 || second < 0) {
-      errno = first < 0 ? firstError : secondError;
-      return -1;
+  const std::size_t parts = count >= tuning::kReadInPartsFrom
+                                ? tuning::partsThatPay(count, tuning::kReadPartBytes, processors())
+                                : 1;
+  if (start >= 0 && parts > 1) {
+    // Every part but the first starts on a large page of its own, as the program's do.
+    std::vector<std::size_t> from(parts + 1);
+    for (std::size_t k = 1; k < parts; ++k) from[k] = (count / parts * k) & ~(kHugePage - 1);
+    from[parts] = count;
+    std::vector<long long> got(parts);
+    std::vector<int> errors(parts);
+    std::vector<std::thread> helpers;
+    for (std::size_t k = 1; k < parts; ++k) {
+      helpers.emplace_back([&, k] {
+        got[k] = readAt(file, buffer + from[k], from[k + 1] - from[k], start + static_cast<off_t>(from[k]));
+        errors[k] = errno;
+      });
     }
-    const long long moved = static_cast<std::size_t>(first) < half ? first : first + second;
+    got[0] = readAt(file, buffer, from[1], start);
+    errors[0] = errno;
+    for (std::thread& helper : helpers) helper.join();
+    long long moved = 0;
+    for (std::size_t k = 0; k < parts; ++k) {
+      if (got[k] < 0) {
+        errno = errors[k];
+        return -1;
+      }
+      moved += got[k];
+      if (static_cast<std::size_t>(got[k]) < from[k + 1] - from[k]) break;
+    }
     if (lseek(file, start + static_cast<off_t>(moved), SEEK_SET) < 0) return -1;
     return moved;
   }
@@ -101,21 +122,23 @@ long long readOn(int file, std::uint8_t* buffer, std::size_t count) {
   return static_cast<long long>(done);
 }
 
-// The line feeds in one pass, 16 bytes a step: byte counters that are summed before they can
-// overflow.
+// The line feeds in one pass at memory speed: a loop over 64 byte counters that the compiler
+// turns into the widest compares the processor has (one copy of it for each width, chosen
+// when the program starts), the counters summed before they can overflow.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 std::uint64_t countLineFeeds(const std::uint8_t* bytes, std::size_t count) {
+  constexpr std::size_t kLanes = 64;
+  constexpr std::size_t kMostSteps = 255;  // a byte counter holds 255
   std::uint64_t total = 0;
   std::size_t i = 0;
-  const __m128i feed = _mm_set1_epi8('\n');
-  while (count - i >= 16) {
-    __m128i counters = _mm_setzero_si128();
-    for (int step = 0; step < 255 && count - i >= 16; ++step, i += 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(block, feed));
+  while (count - i >= kLanes) {
+    const std::size_t blocks = (count - i) / kLanes;
+    const std::size_t steps = blocks < kMostSteps ? blocks : kMostSteps;
+    std::uint8_t counters[kLanes] = {};
+    for (std::size_t step = 0; step < steps; ++step, i += kLanes) {
+      for (std::size_t lane = 0; lane < kLanes; ++lane) counters[lane] += bytes[i + lane] == '\n';
     }
-    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
-    total += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
-             static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    for (std::size_t lane = 0; lane < kLanes; ++lane) total += counters[lane];
   }
   for (; i < count; ++i) total += bytes[i] == '\n';
   return total;

@@ -1,8 +1,7 @@
 // The word selection over a 20-million-line dictionary, beside the floor of any selection: one
-// count of the dictionary's line feeds, in the same run. Then both sides of the size
-// thresholds of base/tuning.h that choose between one thread and two: the selection of a
-// dictionary in one part or two, and the read of a file whole or in halves, at sizes around
-// the thresholds.
+// count of the dictionary's line feeds, in the same run. Then the work in one part and in more
+// around the size thresholds of base/tuning.h that choose how many parts pay: the selection of
+// a dictionary, the read of a file and the gathering of the output text.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "dictionary_generator.h"
+#include "extraction/output_text.h"
 #include "extraction/selection/word_selection.h"
 #include "extraction/selection/word_selection_testing.h"
 #include "platform/parallel_read_posix.h"
@@ -57,11 +57,10 @@ ByteText dictionaryPrefix(std::size_t bytes) {
   return ByteText(text.data(), static_cast<std::size_t>(feed - text.data()) + 1);
 }
 
-// Arguments: the size in KiB, and 1 or 2 parts.
-void selectInOneOrTwoParts(benchmark::State& state) {
+// Arguments: the size in KiB, and the parts.
+void selectInParts(benchmark::State& state) {
   const ByteText text = dictionaryPrefix(static_cast<std::size_t>(state.range(0)) << 10);
-  SelectionPlan plan = plannedSelection(text);
-  plan.splitFrom = state.range(1) == 2 ? text.size() / 2 : 0;
+  const SelectionPlan plan = planInParts(plannedSelection(text).kernel, text.size(), static_cast<std::size_t>(state.range(1)));
   for (auto _ : state) {
     const WordList words = selectWords(text, 5, plan);
     benchmark::DoNotOptimize(words.count());
@@ -69,9 +68,9 @@ void selectInOneOrTwoParts(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-// Arguments: the size in MiB, and 1 (one read) or 2 (in halves). Into fresh memory each time,
-// as the program reads its dictionary.
-void readWholeOrInHalves(benchmark::State& state) {
+// Arguments: the size in MiB, and the parts (1: one ordinary read). Into fresh memory each
+// time, as the program reads its dictionary.
+void readInParts(benchmark::State& state) {
   const std::size_t size = static_cast<std::size_t>(state.range(0)) << 20;
   char path[] = "/tmp/nletter-bench-read-XXXXXX";
   const int file = mkstemp(path);
@@ -84,8 +83,8 @@ void readWholeOrInHalves(benchmark::State& state) {
     void* buffer = allocateMemory(size, true);
     lseek(file, 0, SEEK_SET);
     std::size_t done = 0;
-    if (state.range(1) == 2) {
-      platform::readInHalves(file, buffer, size, &done);
+    if (state.range(1) > 1) {
+      platform::readInParts(file, buffer, size, static_cast<std::size_t>(state.range(1)), &done);
     } else {
       while (done < size) {
         const ssize_t n = read(file, static_cast<char*>(buffer) + done, size - done);
@@ -101,10 +100,34 @@ void readWholeOrInHalves(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
+// Arguments: the words in Ki, and the parts: the shuffled words of length 5 of the generated
+// dictionary, the first so many of them gathered.
+void gatherInParts(benchmark::State& state) {
+  static WordList* const shuffled = [] {
+    auto* words = new WordList(selectWords(dictionary(), 5));
+    shuffleWords(*words);
+    return words;
+  }();
+  WordList words(dictionary());
+  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(state.range(0)) << 10, shuffled->count());
+  words.reserveUpTo(count);
+  WordSink sink(words);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t cell = shuffled->cells()[i];
+    sink.append(WordCells::offset(cell), WordCells::length(cell, dictionary()), WordCells::illFormed(cell));
+  }
+  for (auto _ : state) {
+    const ByteText text = encodeJoinedWordsInParts(words, static_cast<std::size_t>(state.range(1)));
+    benchmark::DoNotOptimize(text.size());
+  }
+  state.counters["words"] = static_cast<double>(count);
+}
+
 }  // namespace
 
-BENCHMARK(selectInOneOrTwoParts)->ArgsProduct({{1024, 4096, 8192, 16384, 32768, 131072}, {1, 2}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(readWholeOrInHalves)->ArgsProduct({{2, 4, 8, 16, 32}, {1, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(selectInParts)->ArgsProduct({{1024, 2048, 4096, 8192, 32768, 131072}, {1, 2, 4, 8, 15}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(readInParts)->ArgsProduct({{4, 8, 16, 32, 128}, {1, 2, 4, 8, 15}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(gatherInParts)->ArgsProduct({{16, 32, 64, 256, 1024}, {1, 2, 4, 8, 15}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(countLineFeeds)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(selectWordsOfLength)->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_MAIN();

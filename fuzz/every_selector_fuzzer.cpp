@@ -1,10 +1,11 @@
 // Every kernel this processor runs gives, on any bytes and for any length, exactly the words of
 // the plain kernel: the same places, the same lengths, the same ill-formed marks, whole and
-// cut in two parts anywhere. Built with clang, so the AVX2 and AVX-512 kernels are fuzzed too.
+// cut into two, three or many parts anywhere. Built with clang, so the AVX2 and AVX-512
+// kernels are fuzzed too.
 //
 // Input: the first byte picks the length (0 to 19 mostly, 60 to 75 for the lengths around the
 // 64 positions the unit-counting kernels look back over), the second where the second part
-// starts; the rest is the dictionary.
+// starts (and so the cuts of three and of many parts); the rest is the dictionary.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,13 +35,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int32_t n = data[0] < 0xF0 ? data[0] % 20 : data[0] - 0xF0 + 60;
   const ByteText dictionary(data + 2, size - 2);
   const std::size_t split = dictionary.size() * data[1] / 255;
-  const WordList plain = selectWords(dictionary, n, {kernelNamed("plain"), 0});
+  const WordList plain = selectWords(dictionary, n, planWithCuts(kernelNamed("plain"), {}));
+  // One part; two cut at `split`; three, the second cut there; and many: the cuts every
+  // `split` bytes on, and the same cut again and again (parts with nothing to select).
+  SelectionPlan plans[5];
+  plans[1] = planWithCuts(nullptr, {split});
+  plans[2] = planWithCuts(nullptr, {split / 2, split});
+  const std::size_t step = split ? split : 1;
+  for (std::size_t from = step; from < dictionary.size() && plans[3].cuts < SelectionPlan::kMostCuts; from += step) {
+    plans[3].cutsFrom[plans[3].cuts++] = from;
+  }
+  plans[4] = planWithCuts(nullptr, {split, split, split, split + 1, split + 1});
   for (const SelectionKernel* kernel : everyKernel()) {
     if (!kernelRuns(*kernel)) continue;  // named as skipped at start
-    for (const std::size_t splitFrom : {std::size_t{0}, split}) {
-      if (!sameWords(selectWords(dictionary, n, {kernel, splitFrom}), plain)) {
-        std::fprintf(stderr, "%s, n=%d, split from %zu differs from the plain kernel\n", kernel->name,
-                     static_cast<int>(n), splitFrom);
+    for (SelectionPlan& plan : plans) {
+      plan.kernel = kernel;
+      if (!sameWords(selectWords(dictionary, n, plan), plain)) {
+        std::fprintf(stderr, "%s, n=%d, %zu cuts from %zu differs from the plain kernel\n", kernel->name,
+                     static_cast<int>(n), plan.cuts, plan.cuts ? plan.cutsFrom[0] : 0);
         std::abort();
       }
     }

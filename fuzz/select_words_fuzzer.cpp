@@ -1,6 +1,6 @@
 // selectWords on any bytes gives what the plain rule gives: split at line feeds, drop the
 // first piece, decode each, keep those of n UTF-16 units; and its output text is the
-// encoding of the joined words.
+// encoding of the joined words, gathered in one part, two, three or many.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -30,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < expected.size(); ++i) {
     if (element(words, i).view() != expected[i]) std::abort();
   }
-  if (!(encodeJoinedWords(words) == encodeUtf8(joinTexts(words, wideText(u"\n"))))) std::abort();
+  const ByteText joined = encodeUtf8(joinTexts(words, wideText(u"\n")));
+  if (!(encodeJoinedWords(words) == joined)) std::abort();
+  for (const std::size_t parts : {std::size_t{1}, std::size_t{2}, std::size_t{3}, words.count(), std::size_t{64}}) {
+    if (!(encodeJoinedWordsInParts(words, parts) == joined)) std::abort();
+  }
   return 0;
 }

@@ -10,6 +10,7 @@ import socket
 import stat
 import subprocess
 import tempfile
+import time
 from pathlib import Path
 
 import pytest
@@ -495,7 +496,18 @@ def test_a_disk_that_fills_up_leaves_no_list_cut_short(app):
         app.dictionary.write_bytes(WORDS)
         assert app.run(app.dictionary, answers="3\ny\n").status == 0
     finally:
-        subprocess.run(["umount", str(app.app)], check=True)
+        unmount(app.app)
+
+
+def unmount(folder):
+    """Unmounts a folder the case mounted. The system releases the files of a process that ran
+    threads a few milliseconds after its end has been reported, and until then the mount is
+    busy: it is tried again for a second before the failure counts."""
+    for _ in range(100):
+        if subprocess.run(["umount", str(folder)], capture_output=True).returncode == 0:
+            return
+        time.sleep(0.01)
+    subprocess.run(["umount", str(folder)], check=True)
 
 
 def test_a_fifo_in_the_lists_place_does_not_hang(app):

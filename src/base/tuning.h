@@ -2,31 +2,60 @@
 // changes a result. The figures beside them are from a 2-core AMD EPYC (AVX-512) with the
 // dictionary in the page cache, on a machine shared with other work (the same case measured
 // twice can differ by half). Measure again before changing one: nletter_bench
-// (bench/selection_bench.cpp) times both sides of the thresholds between one thread and two.
+// (bench/selection_bench.cpp) times the work in one part and in more around the thresholds.
 #pragma once
 
 #include <cstddef>
 
 namespace tuning {
 
-// --- Two threads ---------------------------------------------------------------------------
+// --- Parts on several threads ---------------------------------------------------------------
 
-// A file from this size on is read in two halves at once. Into fresh memory, one read against
-// two halves took 1.0 against 0.6 ms at 8 MiB, 2.2 against 1.8 at 16, 3.8 against 2.6 at 32
-// (nletter_bench readWholeOrInHalves, median of 5); below 8 MiB the halves' second thread
-// costs about what it saves.
-inline constexpr std::size_t kReadInHalvesFrom = std::size_t{8} << 20;
+// The most parts a piece of work is cut into, whatever the number of processors: the pool of
+// threads never grows beyond one fewer, and a machine with more processors leaves the rest to
+// other work.
+inline constexpr std::size_t kMostParts = 64;
 
-// A dictionary from this size on is selected in two parts at once. One part against two took
-// 0.2 against 0.75 ms at 1 MiB, 1.7 against 1.9 and (another run) 2.8 against 1.6 ms at 4 MiB,
-// 10.8 against 5.5 ms at 16 MiB and 46 against 25 ms at 128 MiB (nletter_bench
-// selectInOneOrTwoParts, n = 5, median of 5): 4 MiB is where the two cross.
-inline constexpr std::size_t kSelectInTwoPartsFrom = std::size_t{4} << 20;
+// A file from this size on is read in parts at once, one for every kReadPartBytes, as many as
+// there are processors. Into fresh memory, a 4 MiB file took 70 us in one read and 145 us in
+// two parts; 8 MiB 273 us in one, 236 in two, 192 in four, 183 in eight (nletter_bench
+// readInParts, 15 cores, one run).
+inline constexpr std::size_t kReadInPartsFrom = std::size_t{8} << 20;
+// 16 MiB took 709 us in one read, 496 in four parts, 467 in eight; 32 MiB 1793, 1019 in eight,
+// 761 in fifteen; 128 MiB 6.5 ms in two, 3.0 in eight, 3.3 in fifteen (as above). A part is
+// never smaller than the 2 MiB of a large page, which it fills alone.
+inline constexpr std::size_t kReadPartBytes = std::size_t{2} << 20;
 
-// A list from this many words on is gathered into the output text in two halves at once.
-// Not measured again (the round that set it kept no figure); what it weighs: starting and
-// joining a second thread against the gathering of 64 Ki shuffled words.
-inline constexpr std::size_t kGatherInHalvesFrom = std::size_t{1} << 16;
+// On Windows, a file from this size on is read in parts at once (as above); until then in one
+// read. Measured under Wine only (15 cores, the generated dictionary, 191 MB, stage_times, three
+// runs each): one read 124 to 138 ms, two parts 251 to 320 ms, fifteen parts 133 to 170 ms,
+// through a handle of each part's own or the file's one alike: Wine makes the reads of one
+// process one at a time, and more slowly side by side. Measure on a real Windows before
+// lowering it.
+inline constexpr std::size_t kWindowsReadInPartsFrom = ~std::size_t{0};
+
+// A dictionary is selected in parts at once, one for every this many bytes, as many as there
+// are processors. n = 5, one part against two, four, eight and fifteen: 1 MiB 163, 241, 263,
+// 403, 688 us; 2 MiB 372, 313, 343, 462, 722; 4 MiB 773, 519, 491, 543, 772; 8 MiB 1529,
+// 1000, 768, 795, 959; 32 MiB 6.4, 3.9, 2.6, 2.0, 2.2 ms; 128 MiB 22.6, 16.6, 9.7, 5.2, 4.3
+// (nletter_bench selectInParts, 15 cores, one run): each part's list and thread cost some
+// 30 us, and 2 MiB a part is within a tenth of the best from 2 MiB on.
+inline constexpr std::size_t kSelectPartBytes = std::size_t{2} << 20;
+
+// A list is gathered into the output text in parts at once, one for every this many words,
+// as many as there are processors. The shuffled five-letter words of the generated
+// dictionary, one part against two, four, eight and fifteen: 16 Ki words 78, 73, 103, 157,
+// 285 us; 32 Ki 174, 141, 153, 212, 284; 64 Ki 330, 249, 216, 235, 308; 256 Ki 1799, 1113,
+// 731, 450, 491; 1 Mi 11.3, 6.0, 3.3, 1.7, 1.8 ms (nletter_bench gatherInParts, 15 cores).
+inline constexpr std::size_t kGatherPartWords = std::size_t{1} << 14;
+
+// How many parts a work of `size` (bytes or words) pays to be cut into, with `perPart` of it
+// for each and at most one for each of the `processors`: 1 or more, kMostParts at most.
+inline constexpr std::size_t partsThatPay(std::size_t size, std::size_t perPart, std::size_t processors) {
+  const std::size_t most = processors < 1 ? 1 : processors > kMostParts ? kMostParts : processors;
+  const std::size_t parts = size / perPart;
+  return parts < 1 ? 1 : parts > most ? most : parts;
+}
 
 // --- Memory ----------------------------------------------------------------------------------
 

@@ -7,9 +7,9 @@
 #include "runtime/runtime_errors.h"
 #include "text/number_formatting.h"
 #include "text/random_numbers.h"
-#include "base/side_by_side.h"
 #include "base/tuning.h"
 #include "base/utf8.h"
+#include "base/work_pool.h"
 
 namespace {
 
@@ -79,22 +79,39 @@ void gatherWords(const WordList& words, std::size_t from, std::size_t to, std::u
 }  // namespace
 
 ByteText encodeJoinedWords(const WordList& words) {
+  return encodeJoinedWordsInParts(words, tuning::partsThatPay(words.count(), tuning::kGatherPartWords, processorCount()));
+}
+
+ByteText encodeJoinedWordsInParts(const WordList& words, std::size_t parts) {
   const std::size_t count = words.count();
   if (count == 0) return {};
+  if (parts > tuning::kMostParts) parts = tuning::kMostParts;
+  if (parts > count) parts = count;
+  if (parts < 1) parts = 1;
   const std::uint64_t* cells = words.cells();
   const ByteText& text = words.dictionary();
   const std::uint8_t* dictionary = text.data();
-  // A well-formed word comes back from decoding and encoding unchanged and is copied as it
-  // stands; only a word that selection found ill-formed needs its repair. The measuring reads
-  // the records alone, never the words. It also finds where the second half's words go.
-  const std::size_t half = count >= tuning::kGatherInHalvesFrom && twoThreadsPay() ? count / 2 : count;
-  std::size_t total = count - 1;
-  std::size_t halfAt = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i == half) halfAt = total - (count - half);  // the line feed before the word
-    const std::size_t length = WordCells::length(cells[i], text);
-    total += WordCells::illFormed(cells[i]) ? utf8::repairedLength(dictionary + WordCells::offset(cells[i]), length) : length;
-  }
+  // Part k is the words [from[k], from[k + 1]). A well-formed word comes back from decoding and
+  // encoding unchanged and is copied as it stands; only a word that selection found ill-formed
+  // needs its repair. The measuring reads the records alone, never the words; it is done in
+  // the same parts, which then know where their words go.
+  std::size_t from[tuning::kMostParts + 1];
+  std::size_t bytes[tuning::kMostParts];
+  for (std::size_t k = 0; k <= parts; ++k) from[k] = count / parts * k + count % parts * k / parts;
+  runInParts(parts, [&](std::size_t k) {
+    std::size_t total = 0;
+    for (std::size_t i = from[k]; i < from[k + 1]; ++i) {
+      const std::size_t length = WordCells::length(cells[i], text);
+      total += WordCells::illFormed(cells[i]) ? utf8::repairedLength(dictionary + WordCells::offset(cells[i]), length) : length;
+    }
+    bytes[k] = total;
+  });
+  // Where each part's bytes begin in the text: after the words before it and a line feed
+  // between every two of them.
+  std::size_t at[tuning::kMostParts + 1];
+  at[0] = 0;
+  for (std::size_t k = 0; k < parts; ++k) at[k + 1] = at[k] + bytes[k] + (from[k + 1] - from[k]);
+  const std::size_t total = at[parts] - 1;
   if (total == 0) return {};  // nothing but empty words
   bool ok;
   ByteText encoded = ByteText::uninitialized(total, &ok);
@@ -103,12 +120,13 @@ ByteText encodeJoinedWords(const WordList& words) {
     return {};
   }
   std::uint8_t* out = encoded.data();
-  if (half == count) {
-    gatherWords(words, 0, count, out, out + total);
-  } else {
-    runSideBySide([&] { gatherWords(words, 0, half, out, out + halfAt); },
-                  [&] { gatherWords(words, half, count, out + halfAt, out + total); });
-  }
+  // A part's bytes start with the line feed before its first word, but the very first part's;
+  // each ends where the next begins, which its last word's copy must not pass.
+  runInParts(parts, [&](std::size_t k) {
+    const std::size_t start = k == 0 ? 0 : at[k] - 1;
+    const std::size_t end = k + 1 == parts ? total : at[k + 1] - 1;
+    gatherWords(words, from[k], from[k + 1], out + start, out + end);
+  });
   return encoded;
 }
 

@@ -2,6 +2,7 @@
 // file's name and place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "extraction/selection/word_list.h"
@@ -14,7 +15,11 @@ void shuffleWords(WordList& words);
 // The words in list order, a line feed between them and none after the last, as UTF-8 (each
 // ill-formed word repaired), made in one measured buffer straight from the dictionary's bytes.
 // Out of memory records 7 and gives the empty text.
+// In as many parts at once as pay (tuning::kGatherPartWords, processorCount()).
 ByteText encodeJoinedWords(const WordList& words);
+// The same text made in that many parts (tests and benchmarks choose; 1 to kMostParts, and
+// never more than the words).
+ByteText encodeJoinedWordsInParts(const WordList& words, std::size_t parts);
 
 // The last 3 bytes, in the ANSI code page, of the dictionary path before its last full stop;
 // a path without any full stop gives the last 3 bytes of the whole path. Only what follows the

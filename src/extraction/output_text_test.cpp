@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,50 @@ TEST(EncodeJoinedWords, IsTheEncodingOfTheJoinedText) {
   }
 }
 
+TEST(EncodeJoinedWords, InAnyNumberOfPartsIsTheSameText) {
+  // Words short and longer than the sixteen bytes copied at once, outside ASCII, ill-formed
+  // (repaired to another length), with a carriage return, empty (n = 0), and the last word at
+  // the very end of the dictionary; in file order and shuffled; gathered in one part, two,
+  // three, seven, one a word and the most parts: a part's last word never writes over the
+  // next part's first.
+  std::mt19937 random(38);
+  const std::string pieces[] = {"a", "b", "\xC3\xA9", "\xF0\x9F\x98\x80", "\xFF", "\xE2\x82", "\r", "xyz"};
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes = "h\n";
+    const int lines = 1 + static_cast<int>(random() % 200);
+    for (int i = 0; i < lines; ++i) {
+      const int length = random() % 6 == 0 ? static_cast<int>(random() % 30) : static_cast<int>(random() % 4);
+      for (int k = 0; k < length; ++k) bytes += pieces[random() % std::size(pieces)];
+      if (i + 1 < lines || random() % 2) bytes += '\n';
+    }
+    const ByteText dictionary = B(bytes);
+    for (const int n : {0, 1, 2, 3, 5, 20}) {
+      WordList words = selectWords(dictionary, n);
+      if (round % 2) shuffleWords(words);
+      const ByteText plain = encodeUtf8(joinTexts(words, W(u"\n")));
+      for (const std::size_t parts : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, words.count(),
+                                      std::size_t{64}}) {
+        ASSERT_EQ(encodeJoinedWordsInParts(words, parts), plain) << "round " << round << ", n=" << n << ", " << parts << " parts";
+      }
+    }
+  }
+}
+
+TEST(EncodeJoinedWords, ALongShuffledListInPartsIsTheSameText) {
+  // Enough words for the program's own choice to take the pool's threads.
+  std::string bytes = "header\n";
+  for (std::uint64_t i = 0; i < 300000; ++i) bytes += std::to_string(i * 7919 % 1000000) + (i % 13 == 0 ? "\xC3\xA9\n" : "\n");
+  const ByteText dictionary = B(bytes);
+  WordList words = selectWords(dictionary, 6);
+  ASSERT_GT(words.count(), 100000u);
+  shuffleWords(words);
+  // Compared whole, never printed: a text of megabytes would drown the failure.
+  const ByteText plain = encodeJoinedWordsInParts(words, 1);
+  EXPECT_TRUE(plain == encodeUtf8(joinTexts(words, W(u"\n"))));
+  EXPECT_TRUE(encodeJoinedWords(words) == plain);
+  for (const std::size_t parts : {2, 3, 15, 64}) EXPECT_TRUE(encodeJoinedWordsInParts(words, parts) == plain) << parts << " parts";
+}
+
 TEST(EncodeJoinedWords, OutOfMemoryRecords7AndGivesTheEmptyText) {
   const ByteText dictionary = B("h\ncat\ndog\n");
   const WordList words = selectWords(dictionary, 3);
@@ -199,8 +244,8 @@ TEST(EncodeJoinedWords, OnlyEmptyWords) {
   EXPECT_EQ(str(encodeJoinedWords(selectWords(one, 0))), "");
 }
 
-TEST(EncodeJoinedWords, LongListsInHalves) {
-  // Enough words for the gathering to run in two halves; some ill-formed, short and long
+TEST(EncodeJoinedWords, LongListsInParts) {
+  // Enough words for the gathering to run in parts; some ill-formed, short and long
   // ones, and the last word at the very end of a dictionary without a final line feed (a
   // short word there cannot be copied sixteen bytes at a time).
   std::string bytes = "header\n";

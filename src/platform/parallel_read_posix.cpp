@@ -1,5 +1,5 @@
-// A large file read in two halves at once. Most of the cost of reading a dictionary that the
-// system holds in its cache is the copy into fresh memory, and two threads copy twice as fast.
+// A large file read in parts at once. Most of the cost of reading a dictionary that the system
+// holds in its cache is the copy into fresh memory, and each thread copies as fast as one alone.
 #include "platform/parallel_read_posix.h"
 
 #include <errno.h>
@@ -7,24 +7,18 @@
 
 #include <cstdint>
 
-#include "base/side_by_side.h"
+#include "base/tuning.h"
+#include "base/work_pool.h"
+#include "platform/read_parts.h"
 
 namespace platform {
 namespace {
 
-struct Piece {
-  std::uint8_t* buffer;
-  std::size_t count;
-  off_t offset;
-  std::size_t done = 0;
-  int error = 0;
-};
-
 // Reads the piece by position, over short reads, until it is whole or the file ends.
-void readPiece(int descriptor, Piece& piece) {
+void readPiece(int descriptor, ReadPiece& piece) {
   while (piece.done < piece.count) {
     const ssize_t n = pread(descriptor, piece.buffer + piece.done, piece.count - piece.done,
-                            piece.offset + static_cast<off_t>(piece.done));
+                            static_cast<off_t>(piece.offset + piece.done));
     if (n < 0) {
       if (errno == EINTR) continue;
       piece.error = errno;
@@ -37,28 +31,20 @@ void readPiece(int descriptor, Piece& piece) {
 
 }  // namespace
 
-int readInHalves(int descriptor, void* buffer, std::size_t count, std::size_t* done) {
+int readInParts(int descriptor, void* buffer, std::size_t count, std::size_t parts, std::size_t* done) {
   *done = 0;
   const off_t start = lseek(descriptor, 0, SEEK_CUR);
   if (start < 0) return -1;  // a pipe or a terminal: only an ordinary read works there
-  auto* bytes = static_cast<std::uint8_t*>(buffer);
-  // The second half starts on a 2 MiB boundary of the buffer, so that the two threads never
-  // fill the same large page.
-  constexpr std::size_t kAlignment = std::size_t{2} << 20;
-  const std::size_t half = (count / 2) & ~(kAlignment - 1);
-  Piece first{bytes, half, start};
-  Piece second{bytes + half, count - half, start + static_cast<off_t>(half)};
-  runSideBySide([&] { readPiece(descriptor, first); }, [&] { readPiece(descriptor, second); });
-  // What one read in order would have given: the bytes up to the first that could not be read.
-  int error = first.error;
-  std::size_t moved = first.done;
-  if (first.error == 0 && first.done == first.count) {
-    error = second.error;
-    moved += second.done;
+  ReadPiece pieces[tuning::kMostParts];
+  parts = cutIntoPieces(static_cast<std::uint8_t*>(buffer), count, static_cast<std::uint64_t>(start), parts, pieces);
+  runInParts(parts, [&](std::size_t part) { readPiece(descriptor, pieces[part]); });
+  const ReadPiece whole = wholeRead(pieces, parts);
+  if (lseek(descriptor, start + static_cast<off_t>(whole.done), SEEK_SET) < 0 && whole.error == 0) {
+    *done = whole.done;
+    return errno;
   }
-  if (lseek(descriptor, start + static_cast<off_t>(moved), SEEK_SET) < 0 && error == 0) error = errno;
-  *done = moved;
-  return error;
+  *done = whole.done;
+  return static_cast<int>(whole.error);
 }
 
 }  // namespace platform

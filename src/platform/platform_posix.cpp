@@ -22,6 +22,7 @@
 #include "base/utf8_strings.h"  // names on Linux are bytes, mostly UTF-8
 #include "platform/parallel_read_posix.h"
 #include "base/tuning.h"
+#include "base/work_pool.h"
 
 namespace platform {
 namespace {
@@ -205,8 +206,10 @@ class PosixSystem final : public SystemInterface {
   }
 
   bool readFile(SystemHandle file, void* buffer, std::size_t count, std::size_t* done) override {
-    if (count >= tuning::kReadInHalvesFrom) {
-      const int error = readInHalves(static_cast<int>(file), buffer, count, done);
+    const std::size_t parts =
+        count >= tuning::kReadInPartsFrom ? tuning::partsThatPay(count, tuning::kReadPartBytes, processorCount()) : 1;
+    if (parts > 1) {
+      const int error = readInParts(static_cast<int>(file), buffer, count, parts, done);
       if (error > 0) failWithErrno(error);
       if (error >= 0) return error == 0;
     }

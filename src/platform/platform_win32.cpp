@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "base/tuning.h"
+#include "base/work_pool.h"
+#include "platform/parallel_read_win32.h"
 
 namespace platform {
 namespace {
@@ -150,6 +153,14 @@ class WindowsSystem final : public SystemInterface {
   }
 
   bool readFile(SystemHandle file, void* buffer, std::size_t count, std::size_t* done) override {
+    const std::size_t parts =
+        count >= tuning::kReadInPartsFrom && count >= tuning::kWindowsReadInPartsFrom
+            ? tuning::partsThatPay(count, tuning::kReadPartBytes, processorCount())
+            : 1;
+    if (parts > 1) {
+      const int read = readInParts(asHandle(file), buffer, count, parts, done);
+      if (read >= 0) return read == 1;
+    }
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     std::size_t moved = 0;
     while (moved < count) {

@@ -2,8 +2,8 @@
 // made from them.
 #include "extraction/selection/selection_plan.h"
 
-#include "base/side_by_side.h"
 #include "base/tuning.h"
+#include "base/work_pool.h"
 #include "extraction/selection/kernels.h"
 
 #if defined(__x86_64__)
@@ -66,14 +66,32 @@ const SelectionKernel* kernelNamed(std::string_view name) {
   return nullptr;
 }
 
-SelectionPlan plannedSelection(const ByteText& dictionary) {
+SelectionPlan planWithCuts(const SelectionKernel* kernel, std::initializer_list<std::size_t> cutsFrom) {
   SelectionPlan plan;
+  plan.kernel = kernel;
+  for (const std::size_t from : cutsFrom) {
+    if (plan.cuts == SelectionPlan::kMostCuts) break;
+    plan.cutsFrom[plan.cuts++] = from;
+  }
+  return plan;
+}
+
+SelectionPlan planInParts(const SelectionKernel* kernel, std::size_t bytes, std::size_t parts) {
+  SelectionPlan plan;
+  plan.kernel = kernel;
+  if (parts > SelectionPlan::kMostCuts + 1) parts = SelectionPlan::kMostCuts + 1;
+  for (std::size_t k = 1; k < parts; ++k) plan.cutsFrom[plan.cuts++] = bytes / parts * k + bytes % parts * k / parts;
+  return plan;
+}
+
+SelectionPlan plannedSelection(const ByteText& dictionary) {
+  const SelectionKernel* chosen = nullptr;
   for (const SelectionKernel* kernel : kKernels) {
     if (kernelRuns(*kernel)) {
-      plan.kernel = kernel;
+      chosen = kernel;
       break;
     }
   }
-  if (dictionary.size() >= tuning::kSelectInTwoPartsFrom && twoThreadsPay()) plan.splitFrom = dictionary.size() / 2;
-  return plan;
+  const std::size_t parts = tuning::partsThatPay(dictionary.size(), tuning::kSelectPartBytes, processorCount());
+  return planInParts(chosen, dictionary.size(), parts);
 }

@@ -1,11 +1,13 @@
-// How a selection is made on this machine: which kernel, and whether in two parts at once.
+// How a selection is made on this machine: which kernel, and in how many parts at once.
 // Every plan gives exactly the words of the rule; plans differ in speed only.
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
+#include "base/tuning.h"
 #include "text/text.h"
 
 class WordSink;
@@ -42,12 +44,20 @@ bool kernelRuns(const SelectionKernel& kernel);
 const SelectionKernel* kernelNamed(std::string_view name);
 
 struct SelectionPlan {
+  static constexpr std::size_t kMostCuts = tuning::kMostParts - 1;
   const SelectionKernel* kernel = nullptr;  // none: the plain kernel
-  // 0: one part, on the calling thread. Otherwise the lines are cut in two parts at the first
-  // line feed at or after this byte, and the second part is selected on a second thread.
-  std::size_t splitFrom = 0;
+  // The lines are selected in cuts + 1 parts at once, on the threads of the pool: part k + 1
+  // begins just after the first line feed at or after cutsFrom[k], and never before part k.
+  // A part may be empty. No cuts: one part, on the calling thread.
+  std::size_t cuts = 0;
+  std::size_t cutsFrom[kMostCuts] = {};
 };
 
+// The plan with that kernel and those cuts (kMostCuts at most; the rest are left out).
+SelectionPlan planWithCuts(const SelectionKernel* kernel, std::initializer_list<std::size_t> cutsFrom);
+// The plan with that kernel, cutting `bytes` into `parts` parts of about the same size.
+SelectionPlan planInParts(const SelectionKernel* kernel, std::size_t bytes, std::size_t parts);
+
 // The fastest plan for this machine and this dictionary: the first kernel of the list that
-// runs here.
+// runs here, in as many parts as pay (tuning::kSelectPartBytes, processorCount()).
 SelectionPlan plannedSelection(const ByteText& dictionary);

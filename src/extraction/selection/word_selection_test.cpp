@@ -177,15 +177,44 @@ std::vector<Found> expected(const std::string& bytes, int n) {
   return out;
 }
 
-// One kernel, alone and with the lines cut in two at `splits`.
+// The plans a split stands for: 0, one part; otherwise two parts cut there and, taking turns
+// from one split to the next (so that a sweep over every split meets each kind everywhere),
+// three parts with the second or the third cut there, or many parts, some of them empty, cut
+// around it.
+std::vector<SelectionPlan> plansAround(const SelectionKernel* kernel, std::size_t split) {
+  if (split == 0) return {planWithCuts(kernel, {})};
+  std::vector<SelectionPlan> plans = {planWithCuts(kernel, {split})};
+  switch (split % 3) {
+    case 0: plans.push_back(planWithCuts(kernel, {split / 2, split})); break;
+    case 1: plans.push_back(planWithCuts(kernel, {split, split + 5})); break;
+    default: plans.push_back(planWithCuts(kernel, {1, split / 3, split / 2, split, split, split + 1, split + 2, split + 64}));
+  }
+  return plans;
+}
+
+std::string described(const SelectionPlan& plan) {
+  std::string text = std::to_string(plan.cuts + 1) + " parts, cut from";
+  for (std::size_t k = 0; k < plan.cuts; ++k) text += " " + std::to_string(plan.cutsFrom[k]);
+  return text;
+}
+
+// One kernel, alone and with the lines cut into parts around each of `splits`, and a long
+// text in 15 parts of the same size.
 void expectKernelAgrees(const SelectionKernel* kernel, const std::string& bytes, const std::vector<int>& lengths,
                           const std::vector<std::size_t>& splits, const std::string& what) {
   const ByteText dictionary = B(bytes);
   for (const int n : lengths) {
     const std::vector<Found> wanted = expected(bytes, n);
+    // Fifteen parts for a text that has room for them: a short one meets many parts around
+    // its splits.
+    std::vector<SelectionPlan> plans;
+    if (bytes.size() >= 1024) plans.push_back(planInParts(kernel, bytes.size(), 15));
     for (const std::size_t split : splits) {
-      const std::vector<Found> got = found(selectWords(dictionary, n, {kernel, split}));
-      ASSERT_EQ(got, wanted) << what << ", n=" << n << ", split from " << split;
+      for (const SelectionPlan& plan : plansAround(kernel, split)) plans.push_back(plan);
+    }
+    for (const SelectionPlan& plan : plans) {
+      const std::vector<Found> got = found(selectWords(dictionary, n, plan));
+      ASSERT_EQ(got, wanted) << what << ", n=" << n << ", " << described(plan);
     }
   }
 }
@@ -255,7 +284,7 @@ TEST_P(EverySelector, AgreesWithThePlainRuleOnRandomLines) {
 }
 
 TEST_P(EverySelector, AgreesWhateverTheSplit) {
-  // One dictionary cut in two parts at every byte: lines cross every split point.
+  // One dictionary cut into parts around every byte: lines cross every cut.
   std::string bytes = "header\nab\n\ncaf\xC3\xA9\nx\xF0\x9F\x98\x80y\nab\xFF\n";
   for (int i = 0; i < 12; ++i) bytes += std::string(static_cast<std::size_t>(i % 7 + 1), static_cast<char>('a' + i)) + "\n";
   bytes += "\xE2\x82\xAC\xE2\x82\xAC\n\xC3\n\x80x\nend";
@@ -265,6 +294,11 @@ TEST_P(EverySelector, AgreesWhateverTheSplit) {
   bytes += "\n";
   splits.push_back(bytes.size() + 1);
   expectKernelAgrees(GetParam(), bytes, {0, 1, 2, 3, 4, 5, 6, 7}, splits, "ends with a line feed");
+  // With CR LF line ends, a cut falls between the two as often as anywhere else.
+  std::string crlf;
+  for (const char c : bytes) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (std::size_t split = splits.size() + 1; split <= crlf.size() + 1; ++split) splits.push_back(split);
+  expectKernelAgrees(GetParam(), crlf, {0, 1, 2, 3, 4, 5, 6, 7, 8}, splits, "CR LF line ends");
 }
 
 TEST_P(EverySelector, AgreesOnEachSequenceAtEachPlaceInABlock) {
@@ -287,8 +321,8 @@ TEST_P(EverySelector, AgreesOnEachSequenceAtEachPlaceInABlock) {
   }
 }
 
-TEST_P(EverySelector, AgreesOnLargeTextsInTwoParts) {
-  // Large enough for the planned selection to take its two threads and reserve its lists.
+TEST_P(EverySelector, AgreesOnLargeTextsInParts) {
+  // Large enough for the planned selection to take the pool's threads and reserve its lists.
   std::mt19937 random(5);
   std::string bytes = "header\n";
   while (bytes.size() < (std::size_t{5} << 20)) {
@@ -302,12 +336,15 @@ TEST_P(EverySelector, AgreesOnLargeTextsInTwoParts) {
   }
   const ByteText dictionary = B(bytes);
   for (const int n : {3, 5, 8}) {
-    EXPECT_EQ(found(selectWords(dictionary, n, {GetParam(), bytes.size() / 2})), expected(bytes, n)) << "n=" << n;
+    for (const std::size_t parts : {2, 3, 15, 64}) {
+      EXPECT_EQ(found(selectWords(dictionary, n, planInParts(GetParam(), bytes.size(), parts))), expected(bytes, n))
+          << "n=" << n << ", " << parts << " parts";
+    }
   }
 }
 
 TEST(SelectWords, ThePlannedSelectionAgreesOnALargeText) {
-  // Large enough for the plan to take its two threads and reserve its lists.
+  // Large enough for the plan to take the pool's threads and reserve its lists.
   std::string bytes = "header\n";
   for (int i = 0; bytes.size() < (std::size_t{5} << 20); ++i) {
     bytes += std::string(static_cast<std::size_t>(1 + i % 11), static_cast<char>('a' + i % 26));
@@ -346,13 +383,13 @@ TEST(SelectWords, ARefusedReservationGivesTheSameWords) {
   for (int i = 0; bytes.size() < (std::size_t{2} << 20); ++i) bytes += std::to_string(100000 + i % 900000) + "\n";
   const ByteText dictionary = B(bytes);
   const std::vector<Found> wanted = expected(bytes, 6);
-  for (const std::size_t split : {std::size_t{0}, bytes.size() / 2}) {
-    for (std::uint64_t refused = 1; refused <= 2; ++refused) {
+  for (const std::size_t parts : {1, 2, 5}) {
+    for (std::uint64_t refused = 1; refused <= parts + 1; ++refused) {
       clearErrorState();
       failAllocationForTesting(refused);
-      const std::vector<Found> got = found(selectWords(dictionary, 6, {kernelNamed("plain"), split}));
+      const std::vector<Found> got = found(selectWords(dictionary, 6, planInParts(kernelNamed("plain"), bytes.size(), parts)));
       failAllocationForTesting(0);
-      EXPECT_EQ(got, wanted) << "split " << split << ", allocation " << refused << " refused";
+      EXPECT_EQ(got, wanted) << parts << " parts, allocation " << refused << " refused";
       EXPECT_EQ(currentErrorState(), 0) << "a refused reservation is no failure";
     }
   }
@@ -366,24 +403,24 @@ TEST_P(EverySelector, GivesAllTheWordsOrNone) {
   for (int i = 0; i < 200000; ++i) bytes += static_cast<char>('a' + i % 26), bytes += '\n';
   const ByteText dictionary = B(bytes);
   const std::vector<Found> wanted = expected(bytes, 1);
-  for (const std::size_t split : {std::size_t{0}, bytes.size() / 2}) {
+  for (const std::size_t parts : {std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
     bool anyRefused = false;
     for (std::uint64_t refused = 1; refused <= 16; ++refused) {
       clearErrorState();
       failAllocationForTesting(refused, /*andAfter=*/true);
-      const std::vector<Found> got = found(selectWords(dictionary, 1, {GetParam(), split}));
+      const std::vector<Found> got = found(selectWords(dictionary, 1, planInParts(GetParam(), bytes.size(), parts)));
       const std::uint64_t allocations = allocationCountForTesting();
       failAllocationForTesting(0);
       if (allocations < refused) break;  // every allocation of the selection succeeded
       if (got.empty()) {
         anyRefused = true;
-        EXPECT_EQ(timesRecordedForTesting(7), 1u) << "split " << split << ", from " << refused;
+        EXPECT_EQ(timesRecordedForTesting(7), 1u) << parts << " parts, from " << refused;
       } else {
-        EXPECT_EQ(got, wanted) << "split " << split << ", from " << refused;
+        EXPECT_EQ(got, wanted) << parts << " parts, from " << refused;
         EXPECT_EQ(currentErrorState(), 0);
       }
     }
-    EXPECT_TRUE(anyRefused) << "split " << split;
+    EXPECT_TRUE(anyRefused) << parts << " parts";
   }
   clearErrorState();
 }

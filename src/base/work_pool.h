@@ -1,0 +1,35 @@
+// The processors of the machine, put to one piece of work at a time: the read of the
+// dictionary, the selection of its words, the gathering of the output text, each cut into
+// parts that are done at once by the calling thread and a small pool of threads started when
+// first needed and kept for the rest of the run.
+#pragma once
+
+#include <cstddef>
+#include <type_traits>
+
+// The processors this run may use: those the system lets the process run on, 1 at least. For tests only, a count
+// named by the environment variable NLETTER_PROCESSORS_FOR_TESTING (1 to 1024, nothing else)
+// stands in for it, so that the whole program can be run as on one core, on two or on many;
+// no result depends on it, only the speed. Asked once.
+std::size_t processorCount();
+
+// Runs work(part) for every part in [0, parts), on the calling thread and on up to parts - 1
+// threads of the pool, and returns when every part has ended. The parts run in any order and
+// at the same time: each must write only what is its own. A thread the system refuses to start
+// leaves its parts to the others (the calling thread takes whatever is left), so that what is
+// done never depends on how many threads did it. The work must neither allocate through
+// runtime memory nor record an error: both belong to the calling thread. A call from inside a
+// part runs its parts one after the other on that thread.
+void runInParts(std::size_t parts, void (*work)(void* context, std::size_t part), void* context);
+
+template <typename Work>
+void runInParts(std::size_t parts, Work&& work) {
+  using Held = std::remove_reference_t<Work>;
+  runInParts(
+      parts, [](void* context, std::size_t part) { (*static_cast<Held*>(context))(part); },
+      const_cast<void*>(static_cast<const void*>(&work)));
+}
+
+// How many threads the pool holds now (tests: a pool started once does not grow past its
+// need, and none is started for work in one part).
+std::size_t poolThreadsForTesting();

@@ -1,0 +1,86 @@
+#include "base/work_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include "base/tuning.h"
+
+namespace {
+
+// Each part's mark, counted: a part run twice, or left out, shows.
+std::vector<int> marksOf(std::size_t parts) {
+  std::vector<std::atomic<int>> marks(parts);
+  runInParts(parts, [&](std::size_t part) { marks[part].fetch_add(1); });
+  std::vector<int> out;
+  for (const auto& mark : marks) out.push_back(mark.load());
+  return out;
+}
+
+}  // namespace
+
+TEST(RunInParts, RunsEveryPartOnce) {
+  // Nothing, one part on the calling thread alone, a few, more than the processors and more
+  // than the pool ever holds; again and again, so that a part of one piece of work never
+  // runs in the next.
+  for (int round = 0; round < 50; ++round) {
+    for (const std::size_t parts : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{15},
+                                    tuning::kMostParts, std::size_t{200}}) {
+      EXPECT_EQ(marksOf(parts), std::vector<int>(parts, 1)) << parts << " parts, round " << round;
+    }
+  }
+}
+
+TEST(RunInParts, APartThatCutsItsOwnWorkIntoPartsDoesItAll) {
+  std::vector<std::atomic<int>> marks(8 * 8);
+  runInParts(8, [&](std::size_t outer) {
+    runInParts(8, [&](std::size_t inner) { marks[outer * 8 + inner].fetch_add(1); });
+  });
+  for (std::size_t k = 0; k < marks.size(); ++k) EXPECT_EQ(marks[k].load(), 1) << k;
+}
+
+TEST(RunInParts, ThePoolIsStartedOnceAndOnlyAsFarAsNeeded) {
+  EXPECT_EQ(poolThreadsForTesting(), 0u);
+  marksOf(1);
+  EXPECT_EQ(poolThreadsForTesting(), 0u) << "one part needs no thread";
+  marksOf(3);
+  const std::size_t three = poolThreadsForTesting();
+  EXPECT_LE(three, 2u);
+  marksOf(3);
+  EXPECT_EQ(poolThreadsForTesting(), three) << "the threads of the first work are kept for the next";
+  marksOf(500);
+  EXPECT_LE(poolThreadsForTesting(), tuning::kMostParts - 1);
+}
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+namespace {
+
+// In a child: whether every part runs once, and no thread of the pool started, in a process
+// whose address space cannot take one mapping more.
+[[noreturn]] void partsWithoutRoomForThreads() {
+  static std::atomic<int> marks[16];
+  rlimit limit{0, 0};
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = 0;  // lowered below what the process holds: no new mapping fits
+  if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+  runInParts(16, [](std::size_t part) { marks[part].fetch_add(1); });
+  bool once = true;
+  for (const auto& mark : marks) once = once && mark.load() == 1;
+  _exit(once && poolThreadsForTesting() == 0 ? 0 : 1);
+}
+
+}  // namespace
+
+TEST(RunInParts, WithoutThreadsTheCallerDoesEveryPart) {
+  // No thread of the pool can be given its stack: every part is done all the same, on the
+  // calling thread.
+  EXPECT_EXIT(partsWithoutRoomForThreads(), testing::ExitedWithCode(0), "");
+}
+#endif
