@@ -84,6 +84,8 @@ std::wstring terminated(const WideText& text) {
 
 void setDialogModule(void* module) { dialogModule = static_cast<HINSTANCE>(module); }
 
+void prepareDialogs() {}  // the system's own boxes need nothing brought up
+
 bool showsWindows() {
   if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->showsWindows();
   return true;
