@@ -26,6 +26,8 @@ MiB = 1 << 20
 NO_ROOM = "The windows cannot be shown (there is too little memory for them). The questions are asked here."
 NO_THREADS = ("The windows cannot be shown (the system lets the program start too few threads for them). "
               "The questions are asked here.")
+# What a run came to (see _ending).
+TERMINAL, REFUSED, DONE = "told on the terminal", "refused in a box", "done"
 LOST = "The display was lost: the run ends as if the box were cancelled.\n"
 
 
@@ -85,41 +87,40 @@ def _ending(status, boxes, said):
     assert status in (0, 1), f"ended by a signal or a fault: {status}; said {said!r}"
     if boxes == 0:
         assert said.startswith("The windows cannot be shown ("), said
-        return "told on the terminal"
-    return "refused in a box" if status == 1 else "done"
+        return TERMINAL
+    return REFUSED if status == 1 else DONE
 
 
 # Two dictionaries, each under a handful of address-space limits: from too little for the windows
 # (the questions come on the terminal, saying why), past what the windows and then the dictionary
 # and its words take (a refusal in a box: the dictionary read, or the words selected), to room for
-# all. The length 1 makes every word of the large one a word of the list.
-@pytest.mark.parametrize("words, limits", [
-    pytest.param(3, (16, 24, 32, 64, 100, 160, 300), id="a small dictionary"),
-    pytest.param(50_000_000, (100, 145, 260, 700), id="a dictionary of 100 MB"),
+# all. The length 1 makes every word of the large one a word of the list. At 145 MiB the windows
+# and the large dictionary do not fit together: the windows come first, and the dictionary is
+# refused in a box.
+@pytest.mark.parametrize("words, endings", [
+    pytest.param(3, {16: TERMINAL, 24: TERMINAL, 32: TERMINAL, 64: TERMINAL, 100: TERMINAL, 160: DONE, 300: DONE},
+                 id="a small dictionary"),
+    pytest.param(50_000_000, {100: TERMINAL, 145: REFUSED, 260: REFUSED, 700: DONE}, id="a dictionary of 100 MB"),
 ])
-def test_address_space_limits_never_end_a_run_by_a_signal(app, screen, words, limits):
+def test_address_space_limits_never_end_a_run_by_a_signal(app, screen, words, endings):
     dictionary = app.words / "onesX19.txt"
     with open(dictionary, "wb") as file:
         file.write(b"header\n")
         file.write(b"a\n" * words)
-    endings = {}
-    for limit in limits:
+    found = {}
+    for limit in endings:
         screen.no_boxes()
         process, said = _start(app, ["prlimit", f"--as={limit * MiB}", "--", app.program, dictionary],
                                _on_display(app, screen), f"limit-{limit}")
         status, boxes = _answer_until_ended(screen, process, 1)
         text = said.read_text(errors="replace")
-        endings[limit] = _ending(status, boxes, text)
-        if endings[limit] == "told on the terminal":
+        found[limit] = _ending(status, boxes, text)
+        if found[limit] == TERMINAL:
             # Memory is named as the cause: not a module to install again, nor a missing GTK.
             assert text.startswith(NO_ROOM), text
         assert app.outputs() == [], f"at {limit} MiB"
     dictionary.unlink()
-    print(endings)
-    assert endings[limits[0]] == "told on the terminal", endings
-    assert endings[limits[-1]] == "done", endings
-    if words > 1000:
-        assert "refused in a box" in endings.values(), endings
+    assert found == endings
 
 
 # The loader's own refusals under the same limits, on the terminal: memory is the reason given.
@@ -166,11 +167,10 @@ def test_a_thread_limit_never_ends_a_run_by_a_signal(as_nobody, screen):
         status, boxes = _answer_until_ended(screen, process, 3)
         text = said.read_text(errors="replace")
         endings[limit] = _ending(status, boxes, text)
-        if endings[limit] == "told on the terminal":
+        if endings[limit] == TERMINAL:
             assert text.startswith(NO_THREADS), text
-    print(endings)
-    assert endings[1] == "told on the terminal", endings
-    assert endings[64] == "done", endings
+    assert endings[1] == TERMINAL, endings
+    assert endings[64] == DONE, endings
 
 
 # --- The display lost while a box is up ----------------------------------------------------------
