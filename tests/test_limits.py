@@ -97,23 +97,34 @@ def _ending(status, boxes, said):
 # all. The length 1 makes every word of the large one a word of the list. At 145 MiB the windows
 # and the large dictionary do not fit together: the windows come first, and the dictionary is
 # refused in a box.
+def _limited_run(app, screen, dictionary, kib):
+    """A run on the dictionary under a limit of KIB KiB of address space, its boxes answered with
+    the length 1: (exit code, boxes, what it said on standard error)."""
+    screen.no_boxes()
+    process, said = _start(app, ["prlimit", f"--as={kib << 10}", "--", app.program, dictionary],
+                           _on_display(app, screen), f"limit-{kib}")
+    status, boxes = _answer_until_ended(screen, process, 1)
+    return status, boxes, said.read_text(errors="replace")
+
+
+def _many_words(app, words):
+    dictionary = app.words / "onesX19.txt"
+    with open(dictionary, "wb") as file:
+        file.write(b"header\n")
+        file.write(b"a\n" * words)
+    return dictionary
+
+
 @pytest.mark.parametrize("words, endings", [
     pytest.param(3, {16: TERMINAL, 24: TERMINAL, 32: TERMINAL, 64: TERMINAL, 100: TERMINAL, 160: DONE, 300: DONE},
                  id="a small dictionary"),
     pytest.param(50_000_000, {100: TERMINAL, 145: REFUSED, 260: REFUSED, 700: DONE}, id="a dictionary of 100 MB"),
 ])
 def test_address_space_limits_never_end_a_run_by_a_signal(app, screen, words, endings):
-    dictionary = app.words / "onesX19.txt"
-    with open(dictionary, "wb") as file:
-        file.write(b"header\n")
-        file.write(b"a\n" * words)
+    dictionary = _many_words(app, words)
     found = {}
     for limit in endings:
-        screen.no_boxes()
-        process, said = _start(app, ["prlimit", f"--as={limit * MiB}", "--", app.program, dictionary],
-                               _on_display(app, screen), f"limit-{limit}")
-        status, boxes = _answer_until_ended(screen, process, 1)
-        text = said.read_text(errors="replace")
+        status, boxes, text = _limited_run(app, screen, dictionary, limit << 10)
         found[limit] = _ending(status, boxes, text)
         if found[limit] == TERMINAL:
             # Memory is named as the cause: not a module to install again, nor a missing GTK.
@@ -121,6 +132,67 @@ def test_address_space_limits_never_end_a_run_by_a_signal(app, screen, words, en
         assert app.outputs() == [], f"at {limit} MiB"
     dictionary.unlink()
     assert found == endings
+
+
+# Where the limit leaves the dictionary just room enough to be read, the boxes that follow still
+# have room to be drawn: the edge between a dictionary refused (its one box) and one read is
+# found by halving, 64 KiB apart, and the limits around it are tried one by one.
+def test_no_signal_where_the_dictionary_just_fits(app, screen):
+    dictionary = _many_words(app, 50_000_000)
+
+    def refused_at_once(kib):
+        status, boxes, text = _limited_run(app, screen, dictionary, kib)
+        return _ending(status, boxes, text) == REFUSED and boxes == 1
+
+    low, high = 145 * 1024, 260 * 1024
+    assert refused_at_once(low) and not refused_at_once(high)
+    while high - low > 64:
+        middle = (low + high) // 2 // 64 * 64
+        if refused_at_once(middle):
+            low = middle
+        else:
+            high = middle
+    endings = {}
+    for kib in range(low - 512, low + 1025, 64):
+        status, boxes, text = _limited_run(app, screen, dictionary, kib)
+        endings[kib] = _ending(status, boxes, text)
+    assert set(endings.values()) == {REFUSED}, endings
+    assert app.outputs() == []
+
+
+# The Open dialog starts more threads than the boxes (the file chooser's own, the settings'):
+# under a limit each would be given an arena of the allocator's (64 MiB of address space) while
+# there is room, and the next thread's stack found none. Wherever it comes up, Escape ends the run.
+def test_address_space_limits_never_end_the_open_dialog_by_a_signal(app, screen):
+    home = app.scratch / "home"
+    home.mkdir()
+    env = _on_display(app, screen, HOME=home, XDG_CONFIG_HOME=home / ".config", XDG_DATA_HOME=home / ".local/share")
+    endings = {}
+    for limit in (100, 135, 140, 170, 200, 230):
+        process, said = _start(app, ["prlimit", f"--as={limit * MiB}", "--", app.program, "--choose"], env,
+                               f"choose-{limit}")
+        try:
+            shown = until(lambda: process.poll() is not None or _open_dialogs(screen), 20, "the Open dialog or the end")
+            if shown is not True:
+                screen.focus(shown[0])
+                time.sleep(0.5)  # a dialog just mapped may not yet take keys
+                until(lambda: screen.xdotool("key", "Escape") is not None and process.poll() is not None, 10,
+                      "the run ended by Escape", pause=0.5)
+            status = process.wait(timeout=20)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        text = said.read_text(errors="replace")
+        assert status == 0, f"at {limit} MiB: {status}, said {text!r}"
+        endings[limit] = DONE if shown is not True else TERMINAL
+        if endings[limit] == TERMINAL:
+            assert text.startswith(NO_ROOM), text
+    assert endings[100] == TERMINAL and endings[230] == DONE, endings
+
+
+def _open_dialogs(display):
+    return display.xdotool("search", "--onlyvisible", "--name", "^Choose a dictionary$").split()
 
 
 # The loader's own refusals under the same limits, on the terminal: memory is the reason given.
@@ -194,8 +266,7 @@ def _at_the_confirmation(display, process):
 
 
 def _at_the_open_dialog(display, process):
-    until(lambda: display.xdotool("search", "--onlyvisible", "--name", "^Choose a dictionary$").split(), 20,
-          "the Open dialog on the screen")
+    until(lambda: _open_dialogs(display), 20, "the Open dialog on the screen")
 
 
 def _at_an_error_box(display, process):
