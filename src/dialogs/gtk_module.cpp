@@ -83,7 +83,7 @@ GtkWidget* newLabel(const std::string& text);
 // memory, and fontconfig may crash: what it needs later, with the dictionary in memory, it might
 // not find.
 void takeWhatTheBoxesNeed() {
-  GtkWidget* dialog = newBox("N letter words", ATK_ROLE_ALERT);
+  GtkWidget* dialog = newBox("", ATK_ROLE_ALERT);  // never shown, and named by no title
   GtkWidget* label = newLabel("List words of which length ? 0123456789");
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), label, TRUE, TRUE, 0);
   gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", 1);
@@ -99,8 +99,9 @@ void takeWhatTheBoxesNeed() {
   g_object_unref(layout);
   gint pixels = 48;
   gtk_icon_size_lookup(GTK_ICON_SIZE_DIALOG, &pixels, nullptr);
+  GtkIconTheme* theme = gtk_icon_theme_get_default();
   for (const char* name : {"dialog-error", "dialog-question", "dialog-warning", "dialog-information"}) {
-    if (GdkPixbuf* icon = gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), name, pixels, GtkIconLookupFlags(), nullptr)) {
+    if (GdkPixbuf* icon = gtk_icon_theme_load_icon(theme, name, pixels, GtkIconLookupFlags(), nullptr)) {
       g_object_unref(icon);
     }
   }
