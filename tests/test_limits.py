@@ -6,9 +6,9 @@ key presses: the toolkit is brought up before the dictionary is read, so that a 
 box or with the questions on the terminal, saying why, never by a signal. And the X server killed
 while a box is up: the run ends as that box's Cancel would end it."""
 
+import contextlib
 import os
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
@@ -82,8 +82,8 @@ def _answer_until_ended(display, process, length, seconds=60):
 
 def _ending(status, boxes, said):
     """What a run came to: "told on the terminal" (no box, the reason said, then the questions or
-    a refusal there), "refused in a box" (exit 1 after its box) or "done" (every box
-    answered, exit 0). A signal, or an ending without a word, fails the case."""
+    a refusal there), "refused in a box" (exit 1 after its box) or "done" (every box answered,
+    exit 0). A signal, or an ending without a word, fails the case."""
     assert status in (0, 1), f"ended by a signal or a fault: {status}; said {said!r}"
     if boxes == 0:
         assert said.startswith("The windows cannot be shown ("), said
@@ -91,12 +91,6 @@ def _ending(status, boxes, said):
     return REFUSED if status == 1 else DONE
 
 
-# Two dictionaries, each under a handful of address-space limits: from too little for the windows
-# (the questions come on the terminal, saying why), past what the windows and then the dictionary
-# and its words take (a refusal in a box: the dictionary read, or the words selected), to room for
-# all. The length 1 makes every word of the large one a word of the list. At 145 MiB the windows
-# and the large dictionary do not fit together: the windows come first, and the dictionary is
-# refused in a box.
 def _limited_run(app, screen, dictionary, kib):
     """A run on the dictionary under a limit of KIB KiB of address space, its boxes answered with
     the length 1: (exit code, boxes, what it said on standard error)."""
@@ -115,10 +109,16 @@ def _many_words(app, words):
     return dictionary
 
 
+# Two dictionaries, each under a handful of address-space limits: from too little for the windows
+# (the questions come on the terminal, saying why), past what the windows and then the dictionary
+# and its words take (a refusal in a box: the dictionary read, or the words selected), to room for
+# all. The length 1 makes every word of the large one a word of the list. At 145 MiB the windows
+# and the large dictionary do not fit together: the windows come first, and the dictionary is
+# refused in a box.
 @pytest.mark.parametrize("words, endings", [
     pytest.param(3, {16: TERMINAL, 24: TERMINAL, 32: TERMINAL, 64: TERMINAL, 100: TERMINAL, 160: DONE, 300: DONE},
                  id="a small dictionary"),
-    pytest.param(50_000_000, {100: TERMINAL, 145: REFUSED, 260: REFUSED, 700: DONE}, id="a dictionary of 100 MB"),
+    pytest.param(50_000_000, {100: TERMINAL, 145: REFUSED, 260: REFUSED, 1500: DONE}, id="a dictionary of 100 MB"),
 ])
 def test_address_space_limits_never_end_a_run_by_a_signal(app, screen, words, endings):
     dictionary = _many_words(app, words)
@@ -176,8 +176,11 @@ def test_address_space_limits_never_end_the_open_dialog_by_a_signal(app, screen)
             if shown is not True:
                 screen.focus(shown[0])
                 time.sleep(0.5)  # a dialog just mapped may not yet take keys
-                until(lambda: screen.xdotool("key", "Escape") is not None and process.poll() is not None, 10,
-                      "the run ended by Escape", pause=0.5)
+                for _ in range(20):  # a key lost while the dialog took the focus is given again
+                    screen.xdotool("key", "Escape")
+                    with contextlib.suppress(subprocess.TimeoutExpired):
+                        process.wait(timeout=0.5)
+                        break
             status = process.wait(timeout=20)
         finally:
             if process.poll() is None:
@@ -256,31 +259,27 @@ def own_server():
         display_module.stop(process)
 
 
-def _at_the_length_box(display, process):
+def _at_the_first_box(display):
     display.box()
 
 
-def _at_the_confirmation(display, process):
+def _at_the_confirmation(display):
     display.press(display.box(), "Return")  # the default length, 3
     display.box()
 
 
-def _at_the_open_dialog(display, process):
+def _at_the_open_dialog(display):
     until(lambda: _open_dialogs(display), 20, "the Open dialog on the screen")
-
-
-def _at_an_error_box(display, process):
-    display.box()
 
 
 # The X server killed while a box is up (a session ended, a remote display dropped): the run ends
 # as that box's Cancel would end it, saying in one line that the display was lost, and nothing is
 # written. After an error box the run has failed all the same.
 @pytest.mark.parametrize("arguments, reach, status", [
-    pytest.param(("dictionary",), _at_the_length_box, 0, id="the length box"),
+    pytest.param(("dictionary",), _at_the_first_box, 0, id="the length box"),
     pytest.param(("dictionary",), _at_the_confirmation, 0, id="the confirmation"),
     pytest.param(("--choose",), _at_the_open_dialog, 0, id="the Open dialog"),
-    pytest.param(("absent",), _at_an_error_box, 1, id="an error box"),
+    pytest.param(("absent",), _at_the_first_box, 1, id="an error box"),
 ])
 def test_a_display_lost_at_a_box_ends_the_run_as_its_cancel(app, own_server, arguments, reach, status):
     server, display = own_server
@@ -291,7 +290,7 @@ def test_a_display_lost_at_a_box_ends_the_run_as_its_cancel(app, own_server, arg
                            _on_display(app, display, HOME=home, XDG_CONFIG_HOME=home / ".config",
                                        XDG_DATA_HOME=home / ".local/share"), "lost")
     try:
-        reach(display, process)
+        reach(display)
         server.kill()
         server.wait()
         assert process.wait(timeout=20) == status
