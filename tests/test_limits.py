@@ -210,12 +210,13 @@ def test_windows_refused_for_memory_say_so(app, screen, limit):
 
 
 @pytest.fixture
-def as_nobody(build):
+def as_another_user(build):
     """An installation that a user who owns none of it can run and read, and the prefix that runs
-    a command as that user (nobody): a limit on threads is a limit on a user's processes, which
-    root is not held to."""
+    a command as that user: a limit on threads is a limit on a user's processes, which root is not
+    held to. The user is a number of the run's own, whom no other process counts against (two
+    runs as nobody at once would share nobody's count)."""
     if os.geteuid() != 0:
-        pytest.skip("a user's limit on threads is tried from root, running as nobody")
+        pytest.skip("a user's limit on threads is tried from root, running as another user")
     if not shutil.which("setpriv"):
         pytest.skip("setpriv, to run as another user, is missing")
     folder = Path(tempfile.mkdtemp(prefix="nletter-threads-"))
@@ -224,16 +225,17 @@ def as_nobody(build):
         installation = Installation(build, folder)
         home = folder / "home"
         home.mkdir()
-        os.chown(home, 65534, 65534)
-        yield installation, home, ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--")
+        user = 2_000_000_000 + os.getpid() % 1_000_000
+        os.chown(home, user, user)
+        yield installation, home, ("setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", "--")
     finally:
         shutil.rmtree(folder)
 
 
 # As few threads as the process alone up to room for the windows' own: the questions come on the
 # terminal saying that threads are short, or the boxes come, never GLib's trap.
-def test_a_thread_limit_never_ends_a_run_by_a_signal(as_nobody, screen):
-    app, home, as_user = as_nobody
+def test_a_thread_limit_never_ends_a_run_by_a_signal(as_another_user, screen):
+    app, home, as_user = as_another_user
     endings = {}
     for limit in (1, 2, 3, 5, 64):
         screen.no_boxes()

@@ -106,7 +106,7 @@ void keepToOneArena() {
   if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) mallopt(M_ARENA_MAX, 1);
 }
 
-// The room looked for, and kept while no box is up.
+// The room kept for the boxes while none is up.
 void* boxRoom = nullptr;
 
 void takeBoxRoom() {
