@@ -1,6 +1,6 @@
 # On the build's display, and on displays of its own that a window manager (openbox) manages, as
 # on a desktop. It sweeps address-space limits with the windows shown (each run a whole
-# dictionary of five million words): over a minute here, so room for a machine three times
+# dictionary of twenty million words): over a minute here, so room for a machine three times
 # slower.
 # ctest: gui.boxes builds=linux labels=gui fixtures=display locks=display timeout=300
 # ctest: gui.boxes.managed builds=linux labels=gui args=--window-manager=openbox timeout=300
@@ -470,11 +470,12 @@ def test_an_ending_with_a_last_box(app, display, start, shot, prepare, status, w
 
 
 # --- Too little memory for the words, with the windows shown ---------------------------------------
-# Five million one-letter words under address-space limits around what the program takes while
-# its input box is up (GTK, its fonts and its threads among it). Wherever the input box came up,
-# the run either has room for everything (No is answered) or ends after the box that says what
-# found no room: what the words took is given back before that box, which needs memory of its
-# own, so it is never a crash instead.
+# Twenty million one-letter words under address-space limits above what the program takes while
+# its input box is up (GTK, its fonts and its threads among it, brought up before the dictionary
+# is read, and only where they have room). Wherever the input box came up, the run either has
+# room for everything (No is answered) or ends after the box that says what found no room: what
+# the words took is given back before that box, which needs memory of its own, so it is never a
+# crash instead.
 def _vm_size_mib(pid):
     with open(f"/proc/{pid}/status") as file:
         return next(int(line.split()[1]) for line in file if line.startswith("VmSize:")) >> 10
@@ -482,15 +483,17 @@ def _vm_size_mib(pid):
 
 def test_the_memory_refusal_shows_its_box(app, display, start):
     dictionary = app.words / "onesX19.txt"
-    dictionary.write_bytes(b"header\n" + b"a\n" * 5_000_000)
+    dictionary.write_bytes(b"header\n" + b"a\n" * 20_000_000)
     env = on_display(app, display)
-    probe = start([app.program, dictionary], env)
+    # Measured under a limit too: the allocator then keeps every thread to one arena, and the
+    # program takes less address space than without one.
+    probe = start(["prlimit", f"--as={1 << 30}", "--", app.program, dictionary], env)
     display.box()
     size = _vm_size_mib(probe.pid)
     probe.kill()
     probe.wait()
     endings = {}
-    for limit in range(size - 60, size + 11, 5):
+    for limit in range(size + 40, size + 201, 15):
         display.no_boxes()
         process = start(["prlimit", f"--as={limit << 20}", "--", app.program, dictionary], env)
         try:

@@ -64,6 +64,12 @@ bool showsWindows();
 // what a window would show anyway (the editor with the list open) the terminal cannot.
 void tellOnTerminal(const WideText& text);
 
+// Brings the windows up, where a display is named, before the run takes memory of its own: the
+// toolkit's fonts and threads are then taken first, and whatever does not fit after them is told
+// in a box. Where they cannot come up, the questions are asked on the terminal, as they are
+// without a display (where this does nothing). Nothing to do on Windows.
+void prepareDialogs();
+
 // The module that owns the input box's description (Windows; start-up keeps it).
 void setDialogModule(void* module);
 

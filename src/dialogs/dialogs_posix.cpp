@@ -2,8 +2,13 @@
 // none does. The windows are the program's module beside it (gtk_module.h), loaded only when a
 // display is named: a run on a terminal does not load GTK at all.
 #include <dlfcn.h>
+#include <malloc.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -16,6 +21,7 @@
 #include "dialogs/dialog_description.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/gtk_module.h"
+#include "dialogs/module_failure.h"
 #include "dialogs/terminal_dialogs.h"
 #include "platform/platform.h"
 
@@ -32,6 +38,94 @@ std::string toUtf8(std::u16string_view units) { return utf8::fromUtf16(units); }
 // The module's file: beside the program's own file, wherever that was copied or linked from,
 // named by the system's bytes.
 std::string besideProgram(const char* name) { return utf8::encodeSystemName(programFolder().view()) + name; }
+
+// GLib ends the process (a trap) when it cannot start a thread, GLib and fontconfig (a crash)
+// when they cannot have memory: under a limit on the address space or on threads, GTK may not
+// be handed the process without a look at what is left. What GTK, its libraries, fonts and
+// threads take to show the boxes and the Open dialog here is some 90 MiB of address space, and up
+// to five threads at once; the look asks for more, so that a machine with more fonts or
+// another theme still finds room.
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+constexpr std::size_t kRoomForWindows = 128 * kMiB;
+constexpr int kThreadsForWindows = 8;
+// Taken once the windows are up, and given back while a box is shown: what the run takes
+// meanwhile (the dictionary, the words) leaves the box this much to be drawn with.
+constexpr std::size_t kRoomForABox = 24 * kMiB;
+
+// Address space taken and given back at once: no page of it is ever touched.
+void* reserveAddressSpace(std::size_t size) {
+  void* room = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  return room == MAP_FAILED ? nullptr : room;
+}
+
+bool addressSpaceLeft(std::size_t size) {
+  void* room = reserveAddressSpace(size);
+  if (room) munmap(room, size);
+  return room != nullptr;
+}
+
+// The threads live at once, each with a small stack: what they test is the number the system
+// lets the program start, not memory (looked at before).
+struct ThreadGate {
+  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+  pthread_cond_t opened = PTHREAD_COND_INITIALIZER;
+  bool open = false;
+};
+
+void* waitAtGate(void* context) {
+  auto* gate = static_cast<ThreadGate*>(context);
+  pthread_mutex_lock(&gate->lock);
+  while (!gate->open) pthread_cond_wait(&gate->opened, &gate->lock);
+  pthread_mutex_unlock(&gate->lock);
+  return nullptr;
+}
+
+bool threadsLeft() {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setstacksize(&attributes, 64 * 1024);
+  ThreadGate gate;
+  pthread_t started[kThreadsForWindows];
+  int count = 0;
+  while (count < kThreadsForWindows && pthread_create(&started[count], &attributes, waitAtGate, &gate) == 0) ++count;
+  pthread_attr_destroy(&attributes);
+  pthread_mutex_lock(&gate.lock);
+  gate.open = true;
+  pthread_cond_broadcast(&gate.opened);
+  pthread_mutex_unlock(&gate.lock);
+  for (int i = 0; i < count; ++i) pthread_join(started[i], nullptr);
+  return count == kThreadsForWindows;
+}
+
+// Under a limit on the address space, the C library's allocator would give each of GTK's threads
+// an arena of its own, 64 MiB of address space each, for as long as there is room: what the next
+// thread's stack needs would be gone, and which thread meets the limit would be chance. Every
+// thread allocates from the one arena instead.
+void keepToOneArena() {
+  struct rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) mallopt(M_ARENA_MAX, 1);
+}
+
+// The room kept for the boxes while none is up.
+void* boxRoom = nullptr;
+
+void takeBoxRoom() {
+  if (!boxRoom) boxRoom = reserveAddressSpace(kRoomForABox);
+}
+
+void giveBoxRoom() {
+  if (boxRoom) munmap(boxRoom, kRoomForABox);
+  boxRoom = nullptr;
+}
+
+// For as long as a box is up, the room kept for it is its own.
+class BoxShown {
+ public:
+  BoxShown() { giveBoxRoom(); }
+  ~BoxShown() { takeBoxRoom(); }
+  BoxShown(const BoxShown&) = delete;
+  BoxShown& operator=(const BoxShown&) = delete;
+};
 
 // The windows, once a display is named and opens; null where the terminal asks instead. A
 // module that cannot be loaded (GTK missing, say) is told once, with the reason.
@@ -54,12 +148,18 @@ const GtkWindows* gtkWindows() {
     reason = "the program's own folder cannot be found";
   } else if (access(path.c_str(), F_OK) != 0) {
     reason = std::string(kGtkModuleName) + " is missing beside the program: install nletter again";
-  } else if (!(module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))) {
-    // The loader names the library it could not find; anything else is the module's own fault.
-    const std::string loader = dlerror();
-    reason = loader + (loader.find("libgtk-3") != std::string::npos || loader.find("libgdk-3") != std::string::npos
-                           ? "; they need GTK 3"
-                           : "; install nletter again");
+  } else {
+    keepToOneArena();
+    if (!addressSpaceLeft(kRoomForWindows)) {
+      reason = "there is too little memory for them";
+    } else if (!threadsLeft()) {
+      reason = "the system lets the program start too few threads for them";
+    } else {
+      errno = 0;
+      module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      const bool outOfMemory = errno == ENOMEM;
+      if (!module) reason = moduleFailureReason(dlerror(), path, outOfMemory);
+    }
   }
   if (!module) {
     const std::string told = "The windows cannot be shown (" + reason + "). The questions are asked here.";
@@ -71,6 +171,7 @@ const GtkWindows* gtkWindows() {
   windows.message = reinterpret_cast<decltype(&nletterGtkMessage)>(dlsym(module, "nletterGtkMessage"));
   windows.chooseFile = reinterpret_cast<decltype(&nletterGtkChooseFile)>(dlsym(module, "nletterGtkChooseFile"));
   opened = open && windows.ask && windows.message && windows.chooseFile && open() == 1;
+  if (opened) takeBoxRoom();
   return opened ? &windows : nullptr;
 }
 
@@ -89,6 +190,7 @@ WideText askTextInWindow(const GtkWindows& windows, const BoxDescription& box, s
   const std::string title = toUtf8(box.title);
   const GtkBoxLayout layout{title.c_str(), box.width, box.height, items.size(), items.data()};
   WideText answer;
+  const BoxShown shown;
   if (!windows.ask(&layout, x, y, takeAnswer, &answer)) return {};
   return answer;
 }
@@ -115,10 +217,18 @@ WideText chooseFile(const WideText& title) {
   platform::FloatStateKeeper keeper;
   const GtkWindows* windows = gtkWindows();
   if (!windows) return chooseFileOnTerminal(title, stdin, stderr);
-  std::vector<char> path(kGtkPathCapacity);
-  if (!windows->chooseFile(toUtf8(title.view()).c_str(), path.data(), path.size())) return {};
-  const std::u16string name = utf8::decodeSystemName(path.data());
-  return WideText::quietCopy(name.data(), name.size());
+  try {
+    std::vector<char> path(kGtkPathCapacity);
+    const std::string caption = toUtf8(title.view());
+    {
+      const BoxShown shown;
+      if (!windows->chooseFile(caption.c_str(), path.data(), path.size())) return {};
+    }
+    const std::u16string name = utf8::decodeSystemName(path.data());
+    return WideText::quietCopy(name.data(), name.size());
+  } catch (const std::bad_alloc&) {
+    return {};  // no dialog can be shown, or its answer kept: the answer Cancel gives
+  }
 }
 
 bool tellUser(const WideText& text, const WideText& title) {
@@ -145,6 +255,16 @@ std::int32_t showMessage(const WideText& text, std::uint32_t style, const WideTe
   platform::FloatStateKeeper keeper;
   const GtkWindows* windows = gtkWindows();
   if (!windows) return showMessageOnTerminal(text, style, title, stdin, stderr);
-  const std::string caption = toUtf8(title.empty() ? std::u16string_view(kDefaultCaption) : title.view());
-  return windows->message(toUtf8(text.view()).c_str(), style, caption.c_str());
+  try {
+    const std::string caption = toUtf8(title.empty() ? std::u16string_view(kDefaultCaption) : title.view());
+    const std::string said = toUtf8(text.view());
+    const BoxShown shown;
+    return windows->message(said.c_str(), style, caption.c_str());
+  } catch (const std::bad_alloc&) {
+    return 0;  // no box can be shown
+  }
+}
+
+void prepareDialogs() {
+  if (!dialogAnswersForTesting()) gtkWindows();
 }

@@ -110,6 +110,8 @@ std::wstring startFolder() {
 
 void setDialogModule(void* module) { dialogModule = static_cast<HINSTANCE>(module); }
 
+void prepareDialogs() {}  // the system's own boxes need nothing brought up
+
 bool showsWindows() {
   if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->showsWindows();
   return true;

@@ -7,6 +7,8 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +75,58 @@ void applyScale(GdkDisplay* display) {
 #endif
 }
 
+GtkWidget* newBox(const char* title, AtkRole role);
+GtkWidget* newLabel(const std::string& text);
+
+// What a box is drawn with, taken while the run has taken nothing else: the fonts (fontconfig's
+// first load of its configuration, pango's threads for it, a face opened and a text drawn), the
+// theme's icons and a realized box. GLib ends the process when it cannot start a thread or have
+// memory, and fontconfig may crash: what it needs later, with the dictionary in memory, it might
+// not find.
+void takeWhatTheBoxesNeed() {
+  GtkWidget* dialog = newBox("", ATK_ROLE_ALERT);  // never shown, and named by no title
+  GtkWidget* label = newLabel("List words of which length ? 0123456789");
+  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), label, TRUE, TRUE, 0);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", 1);
+  gtk_widget_realize(dialog);
+  GtkRequisition size;
+  gtk_widget_get_preferred_size(dialog, nullptr, &size);
+  PangoLayout* layout = gtk_widget_create_pango_layout(label, "N letter words ?");
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+  cairo_t* drawing = cairo_create(surface);
+  pango_cairo_show_layout(drawing, layout);
+  cairo_destroy(drawing);
+  cairo_surface_destroy(surface);
+  g_object_unref(layout);
+  gint pixels = 48;
+  gtk_icon_size_lookup(GTK_ICON_SIZE_DIALOG, &pixels, nullptr);
+  GtkIconTheme* theme = gtk_icon_theme_get_default();
+  for (const char* name : {"dialog-error", "dialog-question", "dialog-warning", "dialog-information"}) {
+    if (GdkPixbuf* icon = gtk_icon_theme_load_icon(theme, name, pixels, GtkIconLookupFlags(), nullptr)) {
+      g_object_unref(icon);
+    }
+  }
+  gtk_widget_destroy(dialog);
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+// What the run ends with when the display is lost while a box is up: that box's Cancel, which
+// ends the run after every box but an error's (the run has failed there already).
+int resultOnLostDisplay = 0;
+
+#ifdef GDK_WINDOWING_X11
+// Xlib ends the process after this handler returns, and GDK's own handler exits with 1, as a
+// failure: the run ends here as the box's Cancel would end it. No box writes anything while it
+// is up, so nothing is left half-written; only a line is said, and nothing of the run's is done
+// (its exit handlers would talk to the display again).
+int onDisplayLost(Display*) {
+  static const char said[] = "The display was lost: the run ends as if the box were cancelled.\n";
+  const ssize_t written = write(STDERR_FILENO, said, sizeof said - 1);
+  (void)written;
+  _exit(resultOnLostDisplay);
+}
+#endif
+
 // GTK opens the display, once: the program asks only when a display is named, and only once. A
 // busy X server may refuse a connection now and then, so it is asked a few times; when none
 // opens, the terminal asks the questions instead.
@@ -100,6 +154,9 @@ bool openDisplay() {
   // The boxes' texts can be selected and copied; one that takes the focus is not selected whole
   // by that alone, which would take the selection from another box's field.
   g_object_set(gtk_settings_get_default(), "gtk-label-select-on-focus", FALSE, nullptr);
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(onDisplayLost);
+#endif
   applyScale(gdk_display_get_default());
   GtkCssProvider* css = gtk_css_provider_new();
   gtk_css_provider_load_from_data(css, kCompactControls, -1, nullptr);
@@ -107,6 +164,7 @@ bool openDisplay() {
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
   useWindowIcons();
+  takeWhatTheBoxesNeed();
   return true;
 }
 
@@ -513,6 +571,7 @@ bool chooseFileInWindow(const char* title, char* path, std::size_t capacity) {
 extern "C" {
 
 int nletterGtkChooseFile(const char* title, char* path, std::size_t capacity) {
+  resultOnLostDisplay = 0;
   return chooseFileInWindow(title, path, capacity) ? 1 : 0;
 }
 
@@ -521,10 +580,12 @@ int nletterGtkOpen(void) { return openDisplay() ? 1 : 0; }
 
 int nletterGtkAsk(const GtkBoxLayout* layout, std::int32_t x, std::int32_t y,
                   void (*take)(const char* text, void* context), void* context) {
+  resultOnLostDisplay = 0;
   return askTextInWindow(*layout, x, y, take, context) ? 1 : 0;
 }
 
 std::int32_t nletterGtkMessage(const char* text, std::uint32_t style, const char* title) {
+  resultOnLostDisplay = messageButtons(style).icon == MessageIcon::error ? 1 : 0;
   return showMessageInWindow(text, style, title);
 }
 

@@ -94,6 +94,9 @@ std::int32_t runExtraction() {
     return 0;
   }
 
+  // The windows take their fonts and threads before the dictionary takes its memory.
+  prepareDialogs();
+
   // The whole dictionary, to its end: a pipe or a system file reports no length, or a wrong
   // one. The dictionary is only read: a name that names no file must not leave one behind, and
   // a pipe opened for writing too would wait for its own writer.
