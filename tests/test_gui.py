@@ -451,6 +451,35 @@ def test_without_scite_the_desktops_opener_opens_the_list(app, display, start, c
     assert display.boxes() == [], "no box after the list was handed over"
 
 
+# The real xdg-open of xdg-utils in its generic mode (no desktop named), whose default application
+# for text files cannot be started: it ends with its own 4 whatever the reason. The run tells where
+# the list is and tries no second opener (a stand-in gio logs whether it was started).
+def test_the_real_xdg_open_that_cannot_start_the_application_leaves_the_user_told(app, display, start):
+    tools = app.scratch / "tools"  # the system's programs, but neither SciTE nor gio
+    tools.mkdir()
+    for entry in os.scandir("/usr/bin"):
+        if entry.name not in ("SciTE", "scite", "gio"):
+            (tools / entry.name).symlink_to(entry.path)
+    assert (tools / "xdg-open").exists(), "xdg-utils is not installed"
+    (tools / "gio").write_text('#!/bin/sh\nprintf \'%s\\n\' "gio $*" >>"$OPENER_LOG"\n')
+    (tools / "gio").chmod(0o755)
+    home = app.scratch / "home"
+    (home / ".config").mkdir(parents=True)
+    (home / ".config" / "mimeapps.list").write_text("[Default Applications]\ntext/plain=broken.desktop\n")
+    (home / ".local" / "share" / "applications").mkdir(parents=True)
+    (home / ".local" / "share" / "applications" / "broken.desktop").write_text(
+        f"[Desktop Entry]\nType=Application\nName=Broken\nExec={app.scratch}/no-such-viewer %f\n"
+        "MimeType=text/plain;\n")
+    env = {k: v for k, v in on_display(app, display).items()
+           if not k.startswith(("XDG_", "DBUS_")) and k not in ("DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                                                 "GNOME_DESKTOP_SESSION_ID", "BROWSER")}
+    env.update(PATH=str(tools), HOME=str(home), XDG_DATA_DIRS="/usr/share", OPENER_LOG=str(app.scratch / "opener.log"))
+    assert _yes_then_the_last_box(display, start([app.program, app.dictionary], env), "linux-real-xdg-open-failed") == 0
+    assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
+    assert not (app.scratch / "opener.log").exists(), "no second opener"
+    assert display.boxes() == []
+
+
 # A desktop that opens text files with nletter itself (its launcher says it opens them, and no
 # other application was chosen) starts the program's launcher on the list it was handed: that
 # run tells where the list is, and asks for no length as if the list were a dictionary.
