@@ -31,32 +31,36 @@ static int realFlock(int fd, int operation) {
   return next(fd, operation);
 }
 
-/* Whether the open file's path lies inside the folder. */
-static int underFolder(int fd, const char* folder) {
-  char link[64], path[PATH_MAX];
+/* The open file's path into PATH (of PATH_MAX bytes): 0 where it cannot be told. */
+static int pathOf(int fd, char* path) {
+  char link[64];
   snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t length = readlink(link, path, sizeof path - 1);
+  const ssize_t length = readlink(link, path, PATH_MAX - 1);
   if (length < 0) return 0;
   path[length] = 0;
+  return 1;
+}
+
+/* Whether the open file's path lies inside the folder. */
+static int underFolder(int fd, const char* folder) {
+  char path[PATH_MAX];
+  if (!pathOf(fd, path)) return 0;
   const size_t size = strlen(folder);
   return strncmp(path, folder, size) == 0 && path[size] == '/';
 }
 
 /* Whether the open file's name starts as the program's drafts' do. */
 static int isDraft(int fd) {
-  char link[64], path[PATH_MAX];
-  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t length = readlink(link, path, sizeof path - 1);
-  if (length < 0) return 0;
-  path[length] = 0;
+  char path[PATH_MAX];
+  if (!pathOf(fd, path)) return 0;
   const char* name = strrchr(path, '/');
   return name && strncmp(name + 1, "~nletter", 8) == 0;
 }
 
-static int answer(int fd, int operation);
+static int answerFor(int fd, int operation);
 
 int flock(int fd, int operation) {
-  const int result = answer(fd, operation);
+  const int result = answerFor(fd, operation);
   if (!(operation & LOCK_UN) && getenv("NLETTER_FLOCK_STOP_AT_DRAFT") && isDraft(fd)) {
     const int error = errno;
     unsetenv("NLETTER_FLOCK_STOP_AT_DRAFT");
@@ -66,7 +70,7 @@ int flock(int fd, int operation) {
   return result;
 }
 
-static int answer(int fd, int operation) {
+static int answerFor(int fd, int operation) {
   const char* folder = getenv("NLETTER_FLOCK_FOLDER");
   const char* answer = getenv("NLETTER_FLOCK_ANSWER");
   if (!folder || !answer || (operation & LOCK_UN) || !underFolder(fd, folder)) return realFlock(fd, operation);
