@@ -6,12 +6,16 @@
  *             real flock's
  *   ENOLCK    every lock refused so (an NFS server without a lock manager); EOPNOTSUPP and
  *             ENOSYS the same way (file systems with no flock at all)
- * Files elsewhere, and unlocking, are the real flock's. */
+ * Files elsewhere, and unlocking, are the real flock's.
+ * With NLETTER_FLOCK_STOP_AT_DRAFT set, the process stops itself (SIGSTOP) once, just after it
+ * asked the first lock on one of its drafts, so that a test can do what it likes while that run's
+ * draft is there. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -27,18 +31,46 @@ static int realFlock(int fd, int operation) {
   return next(fd, operation);
 }
 
-/* Whether the open file's path lies inside the folder. */
-static int underFolder(int fd, const char* folder) {
-  char link[64], path[PATH_MAX];
+/* The open file's path into PATH (of PATH_MAX bytes): 0 where it cannot be told. */
+static int pathOf(int fd, char* path) {
+  char link[64];
   snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t length = readlink(link, path, sizeof path - 1);
+  const ssize_t length = readlink(link, path, PATH_MAX - 1);
   if (length < 0) return 0;
   path[length] = 0;
+  return 1;
+}
+
+/* Whether the open file's path lies inside the folder. */
+static int underFolder(int fd, const char* folder) {
+  char path[PATH_MAX];
+  if (!pathOf(fd, path)) return 0;
   const size_t size = strlen(folder);
   return strncmp(path, folder, size) == 0 && path[size] == '/';
 }
 
+/* Whether the open file's name starts as the program's drafts' do. */
+static int isDraft(int fd) {
+  char path[PATH_MAX];
+  if (!pathOf(fd, path)) return 0;
+  const char* name = strrchr(path, '/');
+  return name && strncmp(name + 1, "~nletter", 8) == 0;
+}
+
+static int answerFor(int fd, int operation);
+
 int flock(int fd, int operation) {
+  const int result = answerFor(fd, operation);
+  if (!(operation & LOCK_UN) && getenv("NLETTER_FLOCK_STOP_AT_DRAFT") && isDraft(fd)) {
+    const int error = errno;
+    unsetenv("NLETTER_FLOCK_STOP_AT_DRAFT");
+    raise(SIGSTOP);
+    errno = error;
+  }
+  return result;
+}
+
+static int answerFor(int fd, int operation) {
   const char* folder = getenv("NLETTER_FLOCK_FOLDER");
   const char* answer = getenv("NLETTER_FLOCK_ANSWER");
   if (!folder || !answer || (operation & LOCK_UN) || !underFolder(fd, folder)) return realFlock(fd, operation);

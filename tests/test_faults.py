@@ -8,6 +8,7 @@ that no file but the list is touched."""
 
 import fcntl
 import os
+import signal
 import socket
 import subprocess
 from pathlib import Path
@@ -271,6 +272,59 @@ def test_on_nfs_a_list_another_program_holds_is_still_refused(app, build):
                                              "in the editor and try again.")
     assert listed.read_bytes() == b"an earlier list"
     assert app.outputs() == ["3_letter_wordsX19.txt"], "no draft is left behind"
+
+
+def stopped(process):
+    """Whether the process has stopped itself (its state in /proc is T)."""
+    with open(f"/proc/{process.pid}/stat") as stat:
+        return stat.read().rsplit(")", 1)[1].split()[0] == "T"
+
+
+@pytest.mark.parametrize("answer", ["nfs", "ENOLCK", "EOPNOTSUPP", "ENOSYS"])
+def test_on_nfs_a_draft_another_run_still_writes_is_never_removed(app, build, answer):
+    # The first run stops itself just after locking its draft (the stand-in flock does it); a
+    # second run, writing a list of another length into the same folder, cleans up drafts that
+    # were left behind on its way. A draft the file system cannot show unused is not one of them.
+    app.dictionary.write_text("LEX\ncat\ndog\nbird\n")
+    locks = dict(LD_PRELOAD=build / "libflock_as_nfs.so", NLETTER_FLOCK_FOLDER=os.path.realpath(app.app),
+                 NLETTER_FLOCK_ANSWER=answer)
+    answers = app.scratch / "answers"
+    answers.write_bytes(b"3\ny\n")
+    with open(answers, "rb") as typed:
+        first = subprocess.Popen([app.program, app.dictionary], stdin=typed, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, cwd=app.scratch,
+                                 env=app.env("/usr/bin:/bin", HOME=app.scratch, LC_ALL="C.UTF-8",
+                                             NLETTER_FLOCK_STOP_AT_DRAFT="1", **locks))
+    try:
+        while first.poll() is None and not stopped(first):
+            pass
+        assert first.poll() is None, first.stdout.read().decode()
+        draft = [name for name in app.outputs() if name.startswith("~nletter")]
+        assert len(draft) == 1, app.outputs()
+        second = run(app, app.dictionary, "4\ny\n", **locks)
+        assert second.status == 0, second.out
+        assert draft[0] in app.outputs(), "the first run's draft was removed"
+    finally:
+        first.send_signal(signal.SIGCONT)
+    out = first.communicate(timeout=20)[0].decode()
+    assert first.returncode == 0, out
+    assert app.output("3_letter_wordsX19.txt").read_bytes() == BOM + b"cat\ndog"
+    assert app.output("4_letter_wordsX19.txt").read_bytes() == BOM + b"bird"
+    assert sorted(app.outputs()) == ["3_letter_wordsX19.txt", "4_letter_wordsX19.txt"], "no draft is left behind"
+
+
+@pytest.mark.parametrize("answer, removed", [
+    ("nfs", True),  # NFS gives the exclusive lock on a file open for writing: shown unused
+    ("ENOLCK", False), ("EOPNOTSUPP", False), ("ENOSYS", False),  # nothing can show it unused
+])
+def test_a_draft_left_behind_goes_only_where_the_file_system_shows_it_unused(app, build, answer, removed):
+    app.dictionary.write_text("LEX\ncat\n")
+    left = app.output("~nletter0a1b2c.tmp")
+    left.write_bytes(b"half a list")
+    result = run_on_locks(app, build, app.app, answer)
+    assert result.status == 0, result.out
+    assert app.output("3_letter_wordsX19.txt").read_bytes() == BOM + b"cat"
+    assert left.exists() != removed
 
 
 # --- Control characters in the names shown ------------------------------------------------------

@@ -534,25 +534,64 @@ def _yes_then_the_last_box(display, process, shot):
 
 
 # Without SciTE the list opens with the desktop's application for text files: xdg-open, else gio
-# open. The run ends once one of them has handed the list over, with no box of its own. xdg-open
-# waits for the application it starts and ends with that application's code: only its own 3 (no
-# application found) has gio open tried; any other ending is the list handed over, opened once.
-@pytest.mark.parametrize("codes, started", [
-    pytest.param({"xdg-open": 0, "gio": 0}, ["xdg-open {list}"], id="xdg-open"),
-    pytest.param({"xdg-open": 3, "gio": 0}, ["xdg-open {list}", "gio open {list}"],
+# open. xdg-open's 0 is the list handed over, and the run ends with no box of its own; its 3 (no
+# application found), or no xdg-open at all, has gio open tried. Any other ending (a viewer closed
+# with Escape passes its 1 on; xdg-open's generic mode makes every failure its own 4; a signal)
+# says nothing sure: no second opener is tried, which could open the list twice, and the box says
+# where the list is, as when nothing opens it.
+@pytest.mark.parametrize("codes, started, told", [
+    pytest.param({"xdg-open": 0, "gio": 0}, ["xdg-open {list}"], False, id="xdg-open"),
+    pytest.param({"xdg-open": 3, "gio": 0}, ["xdg-open {list}", "gio open {list}"], False,
                  id="xdg-open finds no application: gio open"),
-    pytest.param({"xdg-open": 1, "gio": 0}, ["xdg-open {list}"], id="a viewer closed with Escape: opened once"),
-    pytest.param({"xdg-open": 4, "gio": 0}, ["xdg-open {list}"], id="xdg-open's own failure: opened once"),
-    pytest.param({"gio": 0}, ["gio open {list}"], id="gio open alone"),
+    pytest.param({"xdg-open": 1, "gio": 0}, ["xdg-open {list}"], True,
+                 id="a viewer closed with Escape: opened once, and told"),
+    pytest.param({"xdg-open": 4, "gio": 0}, ["xdg-open {list}"], True,
+                 id="xdg-open's own failure: opened once, and told"),
+    pytest.param({"xdg-open": "$(kill -KILL $$)", "gio": 0}, ["xdg-open {list}"], True,
+                 id="xdg-open killed: opened once, and told"),
+    pytest.param({"gio": 0}, ["gio open {list}"], False, id="gio open alone"),
 ])
-def test_without_scite_the_desktops_opener_opens_the_list(app, display, start, codes, started):
+def test_without_scite_the_desktops_opener_opens_the_list(app, display, start, codes, started, told):
     env = on_display(app, display)
     _stand_in_openers(app, env, codes)
-    assert _yes_to_both(display, start([app.program, app.dictionary], env)) == 0
+    run = start([app.program, app.dictionary], env)
+    if told:
+        assert _yes_then_the_last_box(display, run, "linux-opener-failed") == 0
+    else:
+        assert _yes_to_both(display, run) == 0
     output = app.output("3_letter_wordsX19.txt")
     assert bytes_of(output) == LIST_OF_3
     assert (app.scratch / "opener.log").read_text().splitlines() == [line.format(list=output) for line in started]
     assert display.boxes() == [], "no box after the list was handed over"
+
+
+# The real xdg-open of xdg-utils in its generic mode (no desktop named), whose default application
+# for text files cannot be started: it ends with its own 4 whatever the reason. The run tells where
+# the list is and tries no second opener (a stand-in gio logs whether it was started).
+def test_the_real_xdg_open_that_cannot_start_the_application_leaves_the_user_told(app, display, start):
+    tools = app.scratch / "tools"  # the system's programs, but neither SciTE nor gio
+    tools.mkdir()
+    for entry in os.scandir("/usr/bin"):
+        if entry.name not in ("SciTE", "scite", "gio"):
+            (tools / entry.name).symlink_to(entry.path)
+    assert (tools / "xdg-open").exists(), "xdg-utils is not installed"
+    (tools / "gio").write_text('#!/bin/sh\nprintf \'%s\\n\' "gio $*" >>"$OPENER_LOG"\n')
+    (tools / "gio").chmod(0o755)
+    home = app.scratch / "home"
+    (home / ".config").mkdir(parents=True)
+    (home / ".config" / "mimeapps.list").write_text("[Default Applications]\ntext/plain=broken.desktop\n")
+    (home / ".local" / "share" / "applications").mkdir(parents=True)
+    (home / ".local" / "share" / "applications" / "broken.desktop").write_text(
+        f"[Desktop Entry]\nType=Application\nName=Broken\nExec={app.scratch}/no-such-viewer %f\n"
+        "MimeType=text/plain;\n")
+    env = {k: v for k, v in on_display(app, display).items()
+           if not k.startswith(("XDG_", "DBUS_")) and k not in ("DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                                                 "GNOME_DESKTOP_SESSION_ID", "BROWSER")}
+    env.update(PATH=str(tools), HOME=str(home), XDG_DATA_DIRS="/usr/share", OPENER_LOG=str(app.scratch / "opener.log"))
+    assert _yes_then_the_last_box(display, start([app.program, app.dictionary], env), "linux-real-xdg-open-failed") == 0
+    assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
+    assert not (app.scratch / "opener.log").exists(), "no second opener"
+    assert display.boxes() == []
 
 
 # A desktop that opens text files with nletter itself (its launcher says it opens them, and no

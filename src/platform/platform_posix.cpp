@@ -63,7 +63,9 @@ bool lockUnavailable(int error) {
 // An open that shares (a run's list, still open for a moment after it took its name) holds a
 // shared lock and refuses nothing, nor does another run's check at the same moment: only an
 // open without sharing, an exclusive lock, does. Asked whether a file is unused at all, any
-// open of ours refuses.
+// open of ours refuses, and so does a file system that cannot give the check its exclusive lock
+// (NFS without the file open for writing, a server without a lock manager): a file that cannot
+// be shown unused is kept, as it may be another run's draft.
 // The check's own open, with its lock, is left in `kept` when one is given, for the caller to
 // close once the file is gone: a run that makes the file meanwhile (a draft, just created and
 // not yet locked) then finds it locked and takes another name, rather than losing it after it
@@ -72,9 +74,13 @@ std::uint32_t refusalToRemove(const std::string& path, const struct stat& info, 
                               int* kept = nullptr) {
   if (S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0)) return kErrorAccessDenied;
   if (S_ISREG(info.st_mode)) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    constexpr int kFlags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+    // The exclusive lock is asked on a file open for writing, where NFS can give it.
+    int fd = unusedOnly ? open(path.c_str(), O_RDWR | kFlags) : -1;
+    if (fd < 0) fd = open(path.c_str(), O_RDONLY | kFlags);
     if (fd >= 0) {
-      const bool held = flock(fd, (unusedOnly ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+      const bool locked = flock(fd, (unusedOnly ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
+      const bool held = !locked && (errno == EWOULDBLOCK || (unusedOnly && lockUnavailable(errno)));
       if (held || !kept) {
         close(fd);
       } else {
@@ -115,7 +121,10 @@ class PosixSystem final : public SystemInterface {
     // A new file is made here or nothing is opened: whatever has the name, a link above all,
     // is never opened or written through.
     if (creation == kCreateNew) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
-    flags |= wantsWrite ? (wantsRead ? O_RDWR : O_WRONLY) : O_RDONLY;
+    // A file made here is opened for reading too: NFS carries flock by byte-range locks, and
+    // gives the shared lock a draft holds only on a file open for reading. Without it another
+    // run would find the draft unlocked and take it for abandoned.
+    flags |= wantsWrite ? (wantsRead || creation == kCreateNew ? O_RDWR : O_WRONLY) : O_RDONLY;
     int fd = open(path.c_str(), flags, 0666);
     if (fd < 0) {
       const int error = errno;
