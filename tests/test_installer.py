@@ -13,6 +13,7 @@ import os
 import shutil
 import subprocess
 import tarfile
+import tempfile
 from pathlib import Path
 
 import pytest
@@ -80,13 +81,15 @@ class User:
         self.bin = self.home / ".local" / "bin"
         self.launcher = self.data / "applications" / "nletter.desktop"
         self.desktop_launcher = self.home / "Desktop" / "nletter.desktop"
+        # How the scripts are started: as this user, or as another one (see other_user).
+        self.as_user = ()
 
     def run(self, script, *args, cwd=None, **variables):
         env = {"HOME": str(self.home), "PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
         env.update(variables)
         # None takes a variable out of the environment.
         env = {name: value for name, value in env.items() if value is not None}
-        done = subprocess.run(["sh", str(script), *args], capture_output=True, text=True, env=env,
+        done = subprocess.run([*self.as_user, "sh", str(script), *args], capture_output=True, text=True, env=env,
                               cwd=cwd or self.root, timeout=HANG_GUARD)
         return done.returncode, done.stdout + done.stderr
 
@@ -813,6 +816,85 @@ def test_a_list_that_is_a_link_is_not_written_through(desktop_user):
     code, said = user.installed("--uninstall", **desktop.env)
     assert code == 0, said
     assert kept.read_text() == "[Added Associations]\nimage/png=viewer.desktop;\n"
+
+
+# A list or a settings folder that its owner may not write. Root writes anywhere: as root, the
+# installer runs as nobody, in a folder of nobody's own outside the case's (which only root may
+# enter).
+@pytest.fixture
+def other_user(build):
+    if os.geteuid() != 0:
+        root = Path(tempfile.mkdtemp(prefix="nletter-other-user-"))
+        yield User(build, root, home_name="home")
+        shutil.rmtree(root)
+        return
+    require.tool("setpriv")
+    root = Path(tempfile.mkdtemp(prefix="nletter-other-user-"))
+    root.chmod(0o755)
+    try:
+        user = User(build, root, home_name="home")
+        user.as_user = ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--")
+        yield user
+    finally:
+        subprocess.run(["chmod", "-R", "u+w", root], check=False)
+        shutil.rmtree(root)
+
+
+def _as_other_user(user, *paths):
+    if user.as_user:
+        subprocess.run(["chown", "-R", "65534:65534", user.root, *paths], check=True, timeout=HANG_GUARD)
+
+
+OTHERS_DEFAULTS = "[Default Applications]\nimage/png=viewer.desktop;\n"
+
+
+# The list as it was, its mode too; where the folder cannot be written, the install says so in
+# its note alone, and the uninstall ends all the same.
+@pytest.mark.parametrize("case", ["a read-only list", "a read-only settings folder"])
+def test_a_list_its_owner_may_not_write(other_user, case):
+    user = other_user
+    require.tool("gio", "xdg-mime", "update-desktop-database")
+    desktop = Desktop(user)
+    config = user.home / ".config"
+    config.mkdir()
+    listed = config / "mimeapps.list"
+    listed.write_text(OTHERS_DEFAULTS)
+    _as_other_user(user)
+    if case == "a read-only list":
+        listed.chmod(0o444)
+    else:
+        config.chmod(0o555)
+    home_before = user.left()
+    code, said = user.install(**desktop.env)
+    assert code == 0, said
+    assert "mktemp" not in said and "denied" not in said, said
+    if case == "a read-only list":
+        assert desktop.defaults() == ("an-editor.desktop", "an-editor.desktop")
+    else:
+        assert "cannot be written\ninto " + str(listed) + " (its folder cannot be written)" in said
+    code, said = user.installed("--uninstall", **desktop.env)
+    assert code == 0, said
+    assert user.left() == home_before
+    assert listed.read_text() == OTHERS_DEFAULTS
+    assert listed.stat().st_mode & 0o777 == (0o444 if case == "a read-only list" else 0o644)
+
+
+# The settings folder made read-only between the install and the uninstall: the uninstall says
+# that the line it wrote stays, and removes all else it made.
+def test_a_pin_that_cannot_be_taken_out(other_user):
+    user = other_user
+    require.tool("gio", "xdg-mime", "update-desktop-database")
+    desktop = Desktop(user)
+    _as_other_user(user)
+    code, said = user.install(**desktop.env)
+    assert code == 0, said
+    config = user.home / ".config"
+    config.chmod(0o555)
+    code, said = user.installed("--uninstall", **desktop.env)
+    assert code == 0, said
+    assert "the default for text files\nthat the install wrote there stays: text/plain=an-editor.desktop;" in said
+    assert user.left() == [".config", ".config/mimeapps.list", "Desktop"]
+    assert desktop.defaults() == ("an-editor.desktop", "an-editor.desktop")
 
 
 # --- The desktop database ---------------------------------------------------------------------------

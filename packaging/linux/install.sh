@@ -516,10 +516,14 @@ pin_text_default() {  # pin_text_default ID
     how="file"
     make_folder "$config"
   fi
+  # A folder that cannot be written is told in the note alone.
+  if ! new_beside "$mimeapps" 2>/dev/null; then
+    pin_reason="its folder cannot be written"
+    return 1
+  fi
   note "pin-$how=$1" "$mimeapps"
   # Called where a failure is told rather than the end of the run, so each step says its own:
   # nothing half written ever takes the list's place.
-  new_beside "$mimeapps" || return 1
   case $how in
     file)
       { say "[Default Applications]" && pin_line "$1"; } >"$beside" || return 1
@@ -547,11 +551,12 @@ unpin_text_default() {  # unpin_text_default KIND LIST
   how=${how#pin-}
   pinned_there "$id" "$2" || return 0
   if [ "$how" = file ] && [ "$(cat -- "$2")" = "$(say "[Default Applications]"; pin_line "$id")" ]; then
-    rm -f -- "$2"
-    return 0
+    rm -f -- "$2" 2>/dev/null
+    return
   fi
-  new_beside "$2"
-  chmod "$(stat -c %a -- "$2")" "$beside"
+  # Called where a failure is told and the uninstall goes on, so each step says its own. The
+  # copy is written before it takes the list's mode, which may leave its owner no write.
+  new_beside "$2" 2>/dev/null || return 1
   header=no
   if [ "$how" != line ]; then header=yes; fi
   # pinned_there found the line as written: the first text/plain key of the section.
@@ -572,8 +577,9 @@ unpin_text_default() {  # unpin_text_default KIND LIST
       while (last > 0 && drop[last]) last--
       for (i = 1; i <= last; i++) if (!drop[i]) printf "%s%s", text[i], (i < last || !(how == "joined" && drop[at] && last < at)) ? "\n" : ""
     }' \
-    "$2" >"$beside"
-  put_beside "$2"
+    "$2" >"$beside" || return 1
+  chmod "$(stat -c %a -- "$2")" "$beside" || return 1
+  put_beside "$2" 2>/dev/null
 }
 
 # Keeps the default for text files as it was before the install made its launcher: where either
@@ -584,11 +590,12 @@ keep_text_default() {  # keep_text_default GIO_BEFORE XDG_BEFORE
   was=$1
   if [ -z "$was" ]; then was=$2; fi
   case $was in "" | nletter.desktop) return 0 ;; esac
+  pin_reason="a link, or a list that names one which does not take"
   if pin_text_default "$was"; then return 0; fi
   if [ -n "$beside" ]; then rm -f -- "$beside"; beside=; fi
   told_default=yes
   say "Note: text files would now open in N letter words: the default they had, $was, cannot be written"
-  say "into $mimeapps (a link, or a list that names one which does not take). To keep it:"
+  say "into $mimeapps ($pin_reason). To keep it:"
   say "  gio mime text/plain $was"
 }
 told_default=no
@@ -842,7 +849,14 @@ uninstall_all() {
     case $kind in
       # The desktop database goes once the launchers are gone, if nothing else needs it.
       program | folder | database) ;;
-      pin-*) unpin_text_default "$kind" "$path" ;;
+      pin-*)
+        if ! unpin_text_default "$kind" "$path"; then
+          if [ -n "$beside" ]; then rm -f -- "$beside"; beside=; fi
+          say "Note: $path cannot be rewritten (its folder cannot be written), so the default for text files"
+          say "that the install wrote there stays: $(pin_line "${kind#*=}")"
+          say "Choose another in your file manager (Open With, then set as default), or take that line out yourself."
+        fi
+        ;;
       *) if [ "$path" != "$this_script" ] && still_ours "$kind" "$path"; then rm -f -- "$path"; fi ;;
     esac
   done <<END
