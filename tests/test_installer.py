@@ -818,6 +818,32 @@ def test_a_list_that_is_a_link_is_not_written_through(desktop_user):
     assert kept.read_text() == "[Added Associations]\nimage/png=viewer.desktop;\n"
 
 
+# An install made before the installer kept the default for text files left its launcher as the
+# default (here: one made where the system had no application for them). The update answers the
+# default as it was without that launcher, and keeps it; one the user gave to nletter stays.
+@pytest.mark.parametrize("chosen", [None, "nletter.desktop"], ids=["none chosen", "nletter chosen"])
+def test_an_update_over_an_install_that_kept_no_default(desktop_user, chosen):
+    user = desktop_user
+    require.tool("gio", "xdg-mime", "update-desktop-database")
+    desktop = Desktop(user)
+    nothing = user.root / "no system launchers"
+    nothing.mkdir()
+    code, said = user.install(XDG_DATA_DIRS=str(nothing), XDG_CONFIG_DIRS=str(nothing))
+    assert code == 0, said
+    assert not (user.home / ".config" / "mimeapps.list").exists()
+    assert desktop.defaults() == ("nletter.desktop", "nletter.desktop"), "as such an install left it"
+    if chosen:
+        desktop.tool("gio", "mime", "text/plain", chosen)
+    expected = (chosen, chosen) if chosen else ("an-editor.desktop", "an-editor.desktop")
+    code, said = user.install(**desktop.env)
+    assert code == 0, said
+    assert desktop.defaults() == expected
+    assert "no application is chosen" not in said and "would now open" not in said, said
+    code, said = user.installed("--uninstall", **desktop.env)
+    assert code == 0, said
+    assert desktop.defaults() == (("an-editor.desktop", "an-editor.desktop") if chosen else expected)
+
+
 # A list or a settings folder that its owner may not write. Root writes anywhere: as root, the
 # installer runs as nobody, in a folder of nobody's own outside the case's (which only root may
 # enter).

@@ -424,6 +424,19 @@ icon_source() {  # icon_source PATH
   esac
 }
 
+# The launcher as the install writes it, from the one given; with "typeless", one that declares
+# no file types.
+launcher_text() {  # launcher_text SOURCE [typeless]
+  exec_path=$(exec_value "$app/nletter")
+  # The value goes in as sed's replacement text, where \, & and | would mean something.
+  exec_path=$(printf '%s' "$exec_path" | sed -e 's/[\\&|]/\\&/g')
+  if [ "${2:-}" = typeless ]; then
+    sed -e "s|@EXEC@|$exec_path|" -e '/^MimeType=/d' "$1"
+  else
+    sed -e "s|@EXEC@|$exec_path|" "$1"
+  fi
+}
+
 # Makes or replaces one file or link of the install, where it is ours to; anything else in its
 # place is left as it is.
 make_entry() {  # make_entry KIND PATH
@@ -442,11 +455,8 @@ make_entry() {  # make_entry KIND PATH
       ;;
     icon) put_file "$(icon_source "$2")" "$2" 0644 ;;
     launcher | desktop)
-      exec_path=$(exec_value "$app/nletter")
-      # The value goes in as sed's replacement text, where \, & and | would mean something.
-      exec_path=$(printf '%s' "$exec_path" | sed -e 's/[\\&|]/\\&/g')
       new_beside "$2"
-      sed -e "s|@EXEC@|$exec_path|" "$app/nletter.desktop" >"$beside"
+      launcher_text "$app/nletter.desktop" >"$beside"
       # A launcher on the desktop is one that runs.
       if [ "$1" = desktop ]; then chmod 0755 "$beside"; else chmod 0644 "$beside"; fi
       put_beside "$2"
@@ -476,6 +486,25 @@ gio_text_default() {
 xdg_text_default() {
   command -v xdg-mime >/dev/null 2>&1 || return 0
   xdg-mime query default text/plain 2>/dev/null | head -n 1 || true
+}
+
+# Sets gio_before and xdg_before to the default for text files as the tools answer it without
+# nletter's launcher declaring them. The launcher an earlier install made (one from before this
+# script kept the default, say) would be counted in: it gives way first to one that declares no
+# file types, so that a default the user chose for nletter itself is still answered.
+text_defaults_before() {
+  launcher=$applications/nletter.desktop
+  if [ -f "$here/nletter.desktop" ] && still_ours launcher "$launcher" && grep -q '^MimeType=' "$launcher"; then
+    new_beside "$launcher"
+    launcher_text "$here/nletter.desktop" typeless >"$beside"
+    chmod 0644 "$beside"
+    put_beside "$launcher"
+    if [ -f "$database" ] && [ ! -L "$database" ] && command -v update-desktop-database >/dev/null 2>&1; then
+      update-desktop-database -q "$applications" 2>/dev/null || true
+    fi
+  fi
+  gio_before=$(gio_text_default)
+  xdg_before=$(xdg_text_default)
 }
 
 # The line that names the default in the list, as this script writes it.
@@ -694,8 +723,7 @@ install_all() {
     fi
   fi
   # The default for text files, before the launcher that declares them is made.
-  gio_before=$(gio_text_default)
-  xdg_before=$(xdg_text_default)
+  text_defaults_before
   make_folder "$app"
   if [ "$copying" = yes ]; then
     make_folder "$app/icons"
@@ -781,8 +809,9 @@ END
     say "  sudo apt install scite     (Debian, Ubuntu; other systems have a scite package too)"
   fi
   # Where no application is the default for text files, the desktop takes the first that opens
-  # them, which can now be this one: the user is told how to choose another.
-  if [ "$told_default" = no ] && [ "$(gio_text_default)" = nletter.desktop ]; then
+  # them, which can now be this one: the user is told how to choose another. One the user chose
+  # (nletter itself, say) is no such case.
+  if [ "$told_default" = no ] && [ -z "$gio_before" ] && [ "$(gio_text_default)" = nletter.desktop ]; then
     say "Note: no application is chosen to open text files here, so they would open in N letter words."
     say "  Choose one in your file manager (Open With, then set as default), or: gio mime text/plain EDITOR.desktop"
   fi
