@@ -744,6 +744,11 @@ DEFAULT_CASES = {
                          "[Added Associations]\ntext/plain=viewer.desktop;\n", None, False),
     "defaults for other types": ("# mine\n[Default Applications]\nimage/png=viewer.desktop;\n", None, False),
     "a list of no defaults, its last line unended": ("[Added Associations]\nimage/png=viewer.desktop;", None, False),
+    "defaults for other types, the last line unended": ("[Default Applications]\nimage/png=viewer.desktop;", None, False),
+    # A default chosen that does not take: its line gives way to the pin, and comes back byte for byte.
+    "a default chosen whose launcher is gone": ("[Default Applications]\ntext/plain = gone.desktop; \t\n"
+                                                 "image/png=viewer.desktop;", None, False),
+    "a default chosen that names none": ("# mine\n[Default Applications]\ntext/plain=\n", None, False),
     "a default chosen for the whole system": (None, "[Default Applications]\ntext/plain=viewer.desktop;\n", False),
 }
 
@@ -779,13 +784,18 @@ def test_the_default_for_text_files_stays_as_it_was(desktop_user, case):
 
 
 # A default chosen between the install and the uninstall, by a file manager (gio) or by
-# xdg-mime, is the user's: it stays.
+# xdg-mime, is the user's: it stays, in place of the pin and of a default the pin replaced.
+@pytest.mark.parametrize("chosen_before", [None, "[Default Applications]\ntext/plain=gone.desktop;\n"],
+                         ids=["no list", "a default whose launcher is gone"])
 @pytest.mark.parametrize("chooser", [("gio", "mime", "text/plain", "viewer.desktop"),
                                      ("xdg-mime", "default", "viewer.desktop", "text/plain")], ids=["gio", "xdg-mime"])
-def test_a_default_chosen_since_the_install_stays(desktop_user, chooser):
+def test_a_default_chosen_since_the_install_stays(desktop_user, chooser, chosen_before):
     user = desktop_user
     require.tool("gio", "xdg-mime", "update-desktop-database")
     desktop = Desktop(user)
+    if chosen_before:
+        (user.home / ".config").mkdir()
+        (user.home / ".config" / "mimeapps.list").write_text(chosen_before)
     assert desktop.defaults() == ("an-editor.desktop", "an-editor.desktop")
     code, said = user.install(**desktop.env)
     assert code == 0, said
@@ -794,6 +804,30 @@ def test_a_default_chosen_since_the_install_stays(desktop_user, chooser):
     assert code == 0, said
     assert desktop.defaults() == ("viewer.desktop", "viewer.desktop")
     assert "text/plain=viewer.desktop" in (user.home / ".config" / "mimeapps.list").read_text()
+
+
+# A list GLib cannot read as it is takes no pin: the pin is taken back out, and the user is told
+# that nletter may now open text files, and how to choose another.
+@pytest.mark.parametrize("unread", ["\ufeff[Default Applications]\nimage/png=viewer.desktop;\n",
+                                    "text/plain=viewer.desktop;\n[Added Associations]\nimage/png=viewer.desktop;"],
+                         ids=["a byte-order mark", "a key before any section"])
+def test_a_list_the_desktop_cannot_read_is_left_as_it_is(desktop_user, unread):
+    user = desktop_user
+    require.tool("gio", "xdg-mime", "update-desktop-database")
+    desktop = Desktop(user)
+    listed = user.home / ".config" / "mimeapps.list"
+    listed.parent.mkdir()
+    listed.write_bytes(unread.encode())
+    code, said = user.install(**desktop.env)
+    assert code == 0, said
+    assert f"the default they had, an-editor.desktop, does not take in\n{listed}," in said
+    assert "gio mime text/plain an-editor.desktop" in said
+    assert "no application is chosen" not in said
+    assert listed.read_bytes() == unread.encode()
+    assert not [line for line in user.record() if line.startswith("pin-")]
+    code, said = user.installed("--uninstall", **desktop.env)
+    assert code == 0, said
+    assert listed.read_bytes() == unread.encode()
 
 
 # A list that is a link (to the user's own copy kept elsewhere) is never written through, nor
