@@ -494,7 +494,9 @@ xdg_text_default() {
 # file types, so that a default the user chose for nletter itself is still answered.
 text_defaults_before() {
   launcher=$applications/nletter.desktop
-  if [ -f "$here/nletter.desktop" ] && still_ours launcher "$launcher" && grep -q '^MimeType=' "$launcher"; then
+  # Only a launcher this run then makes anew (a repair makes only what the record names).
+  if [ -f "$here/nletter.desktop" ] && still_ours launcher "$launcher" && grep -q '^MimeType=' "$launcher" &&
+    { [ "$installed_copy" = no ] || recorded_as launcher "$launcher"; }; then
     new_beside "$launcher"
     launcher_text "$here/nletter.desktop" typeless >"$beside"
     chmod 0644 "$beside"
@@ -573,7 +575,8 @@ pin_text_default() {  # pin_text_default ID
     fi
   else
     how="file"
-    make_folder "$config"
+    make_folder "$config" 2>/dev/null
+    if [ ! -d "$config" ]; then pin_reason="its folder cannot be made"; return 1; fi
   fi
   # A folder that cannot be written is told in the note alone.
   if ! new_beside "$mimeapps" 2>/dev/null; then
