@@ -475,8 +475,10 @@ make_entry() {  # make_entry KIND PATH
 # install would change the default so, it writes the default as it was into the user's
 # mimeapps.list, in [Default Applications], and notes in its record that it did (a kind
 # "pin-HOW=ID": HOW says whether it wrote the line alone, the section too (joined: after ending
-# the file's last line), or the whole file). The uninstall takes out that line, and what it made
-# with it, while the line is still there as written: a default chosen since stays.
+# the file's last line), the whole file, or the line in place of a chosen one that did not take
+# (over:CODES, the octal codes of that line's bytes). The uninstall takes out that line, and what
+# it made with it, or puts back the line it replaced, while the line is still there as written:
+# a default chosen since stays.
 
 # The default for text files, as GLib answers it ("" for none), and as xdg-utils answer it.
 gio_text_default() {
