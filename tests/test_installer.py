@@ -13,6 +13,7 @@ import os
 import shutil
 import subprocess
 import tarfile
+import tempfile
 from pathlib import Path
 
 import pytest
@@ -80,13 +81,15 @@ class User:
         self.bin = self.home / ".local" / "bin"
         self.launcher = self.data / "applications" / "nletter.desktop"
         self.desktop_launcher = self.home / "Desktop" / "nletter.desktop"
+        # How the scripts are started: as this user, or as another one (see other_user).
+        self.as_user = ()
 
     def run(self, script, *args, cwd=None, **variables):
         env = {"HOME": str(self.home), "PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
         env.update(variables)
         # None takes a variable out of the environment.
         env = {name: value for name, value in env.items() if value is not None}
-        done = subprocess.run(["sh", str(script), *args], capture_output=True, text=True, env=env,
+        done = subprocess.run([*self.as_user, "sh", str(script), *args], capture_output=True, text=True, env=env,
                               cwd=cwd or self.root, timeout=HANG_GUARD)
         return done.returncode, done.stdout + done.stderr
 
@@ -741,6 +744,11 @@ DEFAULT_CASES = {
                          "[Added Associations]\ntext/plain=viewer.desktop;\n", None, False),
     "defaults for other types": ("# mine\n[Default Applications]\nimage/png=viewer.desktop;\n", None, False),
     "a list of no defaults, its last line unended": ("[Added Associations]\nimage/png=viewer.desktop;", None, False),
+    "defaults for other types, the last line unended": ("[Default Applications]\nimage/png=viewer.desktop;", None, False),
+    # A default chosen that does not take: its line gives way to the pin, and comes back byte for byte.
+    "a default chosen whose launcher is gone": ("[Default Applications]\ntext/plain = gone.desktop; \t\n"
+                                                 "image/png=viewer.desktop;", None, False),
+    "a default chosen that names none": ("# mine\n[Default Applications]\ntext/plain=\n", None, False),
     "a default chosen for the whole system": (None, "[Default Applications]\ntext/plain=viewer.desktop;\n", False),
 }
 
@@ -776,13 +784,18 @@ def test_the_default_for_text_files_stays_as_it_was(desktop_user, case):
 
 
 # A default chosen between the install and the uninstall, by a file manager (gio) or by
-# xdg-mime, is the user's: it stays.
+# xdg-mime, is the user's: it stays, in place of the pin and of a default the pin replaced.
+@pytest.mark.parametrize("chosen_before", [None, "[Default Applications]\ntext/plain=gone.desktop;\n"],
+                         ids=["no list", "a default whose launcher is gone"])
 @pytest.mark.parametrize("chooser", [("gio", "mime", "text/plain", "viewer.desktop"),
                                      ("xdg-mime", "default", "viewer.desktop", "text/plain")], ids=["gio", "xdg-mime"])
-def test_a_default_chosen_since_the_install_stays(desktop_user, chooser):
+def test_a_default_chosen_since_the_install_stays(desktop_user, chooser, chosen_before):
     user = desktop_user
     require.tool("gio", "xdg-mime", "update-desktop-database")
     desktop = Desktop(user)
+    if chosen_before:
+        (user.home / ".config").mkdir()
+        (user.home / ".config" / "mimeapps.list").write_text(chosen_before)
     assert desktop.defaults() == ("an-editor.desktop", "an-editor.desktop")
     code, said = user.install(**desktop.env)
     assert code == 0, said
@@ -791,6 +804,30 @@ def test_a_default_chosen_since_the_install_stays(desktop_user, chooser):
     assert code == 0, said
     assert desktop.defaults() == ("viewer.desktop", "viewer.desktop")
     assert "text/plain=viewer.desktop" in (user.home / ".config" / "mimeapps.list").read_text()
+
+
+# A list GLib cannot read as it is takes no pin: the pin is taken back out, and the user is told
+# that nletter may now open text files, and how to choose another.
+@pytest.mark.parametrize("unread", ["\ufeff[Default Applications]\nimage/png=viewer.desktop;\n",
+                                    "text/plain=viewer.desktop;\n[Added Associations]\nimage/png=viewer.desktop;"],
+                         ids=["a byte-order mark", "a key before any section"])
+def test_a_list_the_desktop_cannot_read_is_left_as_it_is(desktop_user, unread):
+    user = desktop_user
+    require.tool("gio", "xdg-mime", "update-desktop-database")
+    desktop = Desktop(user)
+    listed = user.home / ".config" / "mimeapps.list"
+    listed.parent.mkdir()
+    listed.write_bytes(unread.encode())
+    code, said = user.install(**desktop.env)
+    assert code == 0, said
+    assert f"the default they had, an-editor.desktop, does not take in\n{listed}," in said
+    assert "gio mime text/plain an-editor.desktop" in said
+    assert "no application is chosen" not in said
+    assert listed.read_bytes() == unread.encode()
+    assert not [line for line in user.record() if line.startswith("pin-")]
+    code, said = user.installed("--uninstall", **desktop.env)
+    assert code == 0, said
+    assert listed.read_bytes() == unread.encode()
 
 
 # A list that is a link (to the user's own copy kept elsewhere) is never written through, nor
@@ -813,6 +850,111 @@ def test_a_list_that_is_a_link_is_not_written_through(desktop_user):
     code, said = user.installed("--uninstall", **desktop.env)
     assert code == 0, said
     assert kept.read_text() == "[Added Associations]\nimage/png=viewer.desktop;\n"
+
+
+# An install made before the installer kept the default for text files left its launcher as the
+# default (here: one made where the system had no application for them). The update answers the
+# default as it was without that launcher, and keeps it; one the user gave to nletter stays.
+@pytest.mark.parametrize("chosen", [None, "nletter.desktop"], ids=["none chosen", "nletter chosen"])
+def test_an_update_over_an_install_that_kept_no_default(desktop_user, chosen):
+    user = desktop_user
+    require.tool("gio", "xdg-mime", "update-desktop-database")
+    desktop = Desktop(user)
+    nothing = user.root / "no system launchers"
+    nothing.mkdir()
+    code, said = user.install(XDG_DATA_DIRS=str(nothing), XDG_CONFIG_DIRS=str(nothing))
+    assert code == 0, said
+    assert not (user.home / ".config" / "mimeapps.list").exists()
+    assert desktop.defaults() == ("nletter.desktop", "nletter.desktop"), "as such an install left it"
+    if chosen:
+        desktop.tool("gio", "mime", "text/plain", chosen)
+    expected = (chosen, chosen) if chosen else ("an-editor.desktop", "an-editor.desktop")
+    code, said = user.install(**desktop.env)
+    assert code == 0, said
+    assert desktop.defaults() == expected
+    assert "no application is chosen" not in said and "would now open" not in said, said
+    code, said = user.installed("--uninstall", **desktop.env)
+    assert code == 0, said
+    assert desktop.defaults() == (("an-editor.desktop", "an-editor.desktop") if chosen else expected)
+
+
+# A list or a settings folder that its owner may not write. Root writes anywhere: as root, the
+# installer runs as nobody, in a folder of nobody's own outside the case's (which only root may
+# enter).
+@pytest.fixture
+def other_user(build):
+    if os.geteuid() != 0:
+        root = Path(tempfile.mkdtemp(prefix="nletter-other-user-"))
+        yield User(build, root, home_name="home")
+        shutil.rmtree(root)
+        return
+    require.tool("setpriv")
+    root = Path(tempfile.mkdtemp(prefix="nletter-other-user-"))
+    root.chmod(0o755)
+    try:
+        user = User(build, root, home_name="home")
+        user.as_user = ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--")
+        yield user
+    finally:
+        subprocess.run(["chmod", "-R", "u+w", root], check=False)
+        shutil.rmtree(root)
+
+
+def _as_other_user(user, *paths):
+    if user.as_user:
+        subprocess.run(["chown", "-R", "65534:65534", user.root, *paths], check=True, timeout=HANG_GUARD)
+
+
+OTHERS_DEFAULTS = "[Default Applications]\nimage/png=viewer.desktop;\n"
+
+
+# The list as it was, its mode too; where the folder cannot be written, the install says so in
+# its note alone, and the uninstall ends all the same.
+@pytest.mark.parametrize("case", ["a read-only list", "a read-only settings folder"])
+def test_a_list_its_owner_may_not_write(other_user, case):
+    user = other_user
+    require.tool("gio", "xdg-mime", "update-desktop-database")
+    desktop = Desktop(user)
+    config = user.home / ".config"
+    config.mkdir()
+    listed = config / "mimeapps.list"
+    listed.write_text(OTHERS_DEFAULTS)
+    _as_other_user(user)
+    if case == "a read-only list":
+        listed.chmod(0o444)
+    else:
+        config.chmod(0o555)
+    home_before = user.left()
+    code, said = user.install(**desktop.env)
+    assert code == 0, said
+    assert "mktemp" not in said and "denied" not in said, said
+    if case == "a read-only list":
+        assert desktop.defaults() == ("an-editor.desktop", "an-editor.desktop")
+    else:
+        assert "cannot be written\ninto " + str(listed) + " (its folder cannot be written)" in said
+    code, said = user.installed("--uninstall", **desktop.env)
+    assert code == 0, said
+    assert user.left() == home_before
+    assert listed.read_text() == OTHERS_DEFAULTS
+    assert listed.stat().st_mode & 0o777 == (0o444 if case == "a read-only list" else 0o644)
+
+
+# The settings folder made read-only between the install and the uninstall: the uninstall says
+# that the line it wrote stays, and removes all else it made.
+def test_a_pin_that_cannot_be_taken_out(other_user):
+    user = other_user
+    require.tool("gio", "xdg-mime", "update-desktop-database")
+    desktop = Desktop(user)
+    _as_other_user(user)
+    code, said = user.install(**desktop.env)
+    assert code == 0, said
+    config = user.home / ".config"
+    config.chmod(0o555)
+    code, said = user.installed("--uninstall", **desktop.env)
+    assert code == 0, said
+    assert "the default for text files\nthat the install wrote there stays: text/plain=an-editor.desktop;" in said
+    assert user.left() == [".config", ".config/mimeapps.list", "Desktop"]
+    assert desktop.defaults() == ("an-editor.desktop", "an-editor.desktop")
 
 
 # --- The desktop database ---------------------------------------------------------------------------

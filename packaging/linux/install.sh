@@ -424,6 +424,19 @@ icon_source() {  # icon_source PATH
   esac
 }
 
+# The launcher as the install writes it, from the one given; with "typeless", one that declares
+# no file types.
+launcher_text() {  # launcher_text SOURCE [typeless]
+  exec_path=$(exec_value "$app/nletter")
+  # The value goes in as sed's replacement text, where \, & and | would mean something.
+  exec_path=$(printf '%s' "$exec_path" | sed -e 's/[\\&|]/\\&/g')
+  if [ "${2:-}" = typeless ]; then
+    sed -e "s|@EXEC@|$exec_path|" -e '/^MimeType=/d' "$1"
+  else
+    sed -e "s|@EXEC@|$exec_path|" "$1"
+  fi
+}
+
 # Makes or replaces one file or link of the install, where it is ours to; anything else in its
 # place is left as it is.
 make_entry() {  # make_entry KIND PATH
@@ -442,11 +455,8 @@ make_entry() {  # make_entry KIND PATH
       ;;
     icon) put_file "$(icon_source "$2")" "$2" 0644 ;;
     launcher | desktop)
-      exec_path=$(exec_value "$app/nletter")
-      # The value goes in as sed's replacement text, where \, & and | would mean something.
-      exec_path=$(printf '%s' "$exec_path" | sed -e 's/[\\&|]/\\&/g')
       new_beside "$2"
-      sed -e "s|@EXEC@|$exec_path|" "$app/nletter.desktop" >"$beside"
+      launcher_text "$app/nletter.desktop" >"$beside"
       # A launcher on the desktop is one that runs.
       if [ "$1" = desktop ]; then chmod 0755 "$beside"; else chmod 0644 "$beside"; fi
       put_beside "$2"
@@ -465,8 +475,10 @@ make_entry() {  # make_entry KIND PATH
 # install would change the default so, it writes the default as it was into the user's
 # mimeapps.list, in [Default Applications], and notes in its record that it did (a kind
 # "pin-HOW=ID": HOW says whether it wrote the line alone, the section too (joined: after ending
-# the file's last line), or the whole file). The uninstall takes out that line, and what it made
-# with it, while the line is still there as written: a default chosen since stays.
+# the file's last line), the whole file, or the line in place of a chosen one that did not take
+# (over:CODES, the octal codes of that line's bytes). The uninstall takes out that line, and what
+# it made with it, or puts back the line it replaced, while the line is still there as written:
+# a default chosen since stays.
 
 # The default for text files, as GLib answers it ("" for none), and as xdg-utils answer it.
 gio_text_default() {
@@ -476,6 +488,27 @@ gio_text_default() {
 xdg_text_default() {
   command -v xdg-mime >/dev/null 2>&1 || return 0
   xdg-mime query default text/plain 2>/dev/null | head -n 1 || true
+}
+
+# Sets gio_before and xdg_before to the default for text files as the tools answer it without
+# nletter's launcher declaring them. The launcher an earlier install made (one from before this
+# script kept the default, say) would be counted in: it gives way first to one that declares no
+# file types, so that a default the user chose for nletter itself is still answered.
+text_defaults_before() {
+  launcher=$applications/nletter.desktop
+  # Only a launcher this run then makes anew (a repair makes only what the record names).
+  if [ -f "$here/nletter.desktop" ] && still_ours launcher "$launcher" && grep -q '^MimeType=' "$launcher" &&
+    { [ "$installed_copy" = no ] || recorded_as launcher "$launcher"; }; then
+    new_beside "$launcher"
+    launcher_text "$here/nletter.desktop" typeless >"$beside"
+    chmod 0644 "$beside"
+    put_beside "$launcher"
+    if [ -f "$database" ] && [ ! -L "$database" ] && command -v update-desktop-database >/dev/null 2>&1; then
+      update-desktop-database -q "$applications" 2>/dev/null || true
+    fi
+  fi
+  gio_before=$(gio_text_default)
+  xdg_before=$(xdg_text_default)
 }
 
 # The line that names the default in the list, as this script writes it.
@@ -499,35 +532,83 @@ default_chosen_in() {  # default_chosen_in LIST
     END { exit !found }' "$1"
 }
 
+# The default chosen in the list for text files (the first text/plain key of its [Default
+# Applications], the one both tools read), as the octal codes of its bytes, its line end left
+# out; nothing where there is none.
+chosen_line() {  # chosen_line LIST
+  LC_ALL=C awk '
+    /^\[/ { section = $0; next }
+    section == "[Default Applications]" && /^text\/plain[ \t]*=/ { printf "%s", $0; exit }' "$1" |
+    od -An -v -to1 | tr -d ' \n'
+}
+# The bytes of such a line, from their codes (three octal digits each, and nothing else).
+decoded_line() {  # decoded_line CODES
+  # shellcheck disable=SC2059 # the format holds escapes made of digits alone
+  printf "$(printf '%s' "$1" | sed 's/\(...\)/\\\1/g')"
+}
+
 # Writes the default as it was (ID) into the user's list; false where it cannot be written as
-# the user's own choices stand: a list that is a link or no file, one that names a default
-# for text files already (which then does not take), an ID a line of the record cannot hold.
+# the user's own choices stand, with the reason in pin_reason: a list that is a link or no file,
+# a folder that cannot be written, an ID a line of the record cannot hold. A default chosen
+# there already does not take (its launcher is gone, or it names none): its line gives way to
+# the pin, and the record keeps its bytes, so that the uninstall puts it back as it was. A
+# default of nletter's own there is the user's choice: 2, and nothing is written.
 pin_text_default() {  # pin_text_default ID
-  case $1 in "" | *[!A-Za-z0-9._+-]*) return 1 ;; esac
+  case $1 in "" | *[!A-Za-z0-9._+-]*) pin_reason="its name holds characters this install does not write"; return 1 ;; esac
   fit_path "$mimeapps" || return 1
-  if [ -L "$mimeapps" ] || { [ -e "$mimeapps" ] && [ ! -f "$mimeapps" ]; }; then return 1; fi
+  if [ -L "$mimeapps" ]; then pin_reason="it is a link"; return 1; fi
+  if [ -e "$mimeapps" ] && [ ! -f "$mimeapps" ]; then pin_reason="it is no file"; return 1; fi
+  eol=1
   if [ -f "$mimeapps" ]; then
-    ! default_chosen_in "$mimeapps" || return 1
+    # A last line without its line end keeps it so; one would run into the section's header.
+    if [ -s "$mimeapps" ] && [ -n "$(tail -c 1 -- "$mimeapps")" ]; then eol=0; fi
     how=section
-    # A last line without its line end would run into the section's header.
-    if [ -s "$mimeapps" ] && [ -n "$(tail -c 1 -- "$mimeapps")" ]; then how=joined; fi
+    if [ "$eol" = 0 ]; then how=joined; fi
     if grep -qx '\[Default Applications\]' "$mimeapps"; then how=line; fi
+    if default_chosen_in "$mimeapps"; then
+      chosen=$(chosen_line "$mimeapps")
+      if [ "$(decoded_line "$chosen" | sed -n 's/^text\/plain[ \t]*=[ \t]*\([^;]*\).*/\1/p')" = nletter.desktop ]; then return 2; fi
+      # Only a line of text is kept in the record (a tab and a CR of a CR LF list are text).
+      if [ -z "$chosen" ] || printf '%s' "$chosen" | sed 's/\(...\)/\1 /g' | grep -qE '(^| )(00[0-7]|01[023467]|0[23][0-7]|177) '; then
+        pin_reason="it names another default for text files, which does not take"
+        return 1
+      fi
+      how=over:$chosen
+    fi
   else
     how="file"
-    make_folder "$config"
+    make_folder "$config" 2>/dev/null
+    if [ ! -d "$config" ]; then pin_reason="its folder cannot be made"; return 1; fi
   fi
-  note "pin-$how=$1" "$mimeapps"
+  # A folder that cannot be written is told in the note alone.
+  if ! new_beside "$mimeapps" 2>/dev/null; then
+    pin_reason="its folder cannot be written"
+    return 1
+  fi
+  pin_kind=pin-$how=$1
+  note "$pin_kind" "$mimeapps"
   # Called where a failure is told rather than the end of the run, so each step says its own:
   # nothing half written ever takes the list's place.
-  new_beside "$mimeapps" || return 1
   case $how in
     file)
       { say "[Default Applications]" && pin_line "$1"; } >"$beside" || return 1
       chmod 0644 "$beside" || return 1
       ;;
-    line)
-      awk -v line="$(pin_line "$1")" '{ print } !done && $0 == "[Default Applications]" { print line; done = 1 }' \
-        "$mimeapps" >"$beside" || return 1
+    line | over:*)
+      # The line after the section's header, or in place of the one chosen; the rest as it is.
+      LC_ALL=C awk -v line="$(pin_line "$1")" -v how="$how" -v eol="$eol" '
+        { text[NR] = $0 }
+        END {
+          for (i = 1; i <= NR; i++) {
+            if (text[i] ~ /^\[/) section = text[i]
+            else if (how != "line" && section == "[Default Applications]" && text[i] ~ /^text\/plain[ \t]*=/) { text[i] = line; break }
+          }
+          for (i = 1; i <= NR; i++) {
+            printf "%s", text[i]
+            if (how == "line" && !done && text[i] == "[Default Applications]") { printf "\n%s", line; done = 1 }
+            if (i < NR || eol) printf "\n"
+          }
+        }' "$mimeapps" >"$beside" || return 1
       ;;
     *)
       { cat -- "$mimeapps" && if [ "$how" = joined ]; then say; fi &&
@@ -539,28 +620,37 @@ pin_text_default() {  # pin_text_default ID
 }
 
 # Takes out of the list what pin_text_default wrote there, while its line is still as written:
-# the line, and the section's header or the whole file where the install made them and nothing
-# else is in them now.
+# the line (or puts back the one it replaced), and the section's header or the whole file where
+# the install made them and nothing else is in them now; the list's last line keeps the line
+# end it has, or the none it had. False where the list cannot be rewritten.
 unpin_text_default() {  # unpin_text_default KIND LIST
   id=${1#*=}
   how=${1%%=*}
   how=${how#pin-}
   pinned_there "$id" "$2" || return 0
   if [ "$how" = file ] && [ "$(cat -- "$2")" = "$(say "[Default Applications]"; pin_line "$id")" ]; then
-    rm -f -- "$2"
-    return 0
+    rm -f -- "$2" 2>/dev/null
+    return
   fi
-  new_beside "$2"
-  chmod "$(stat -c %a -- "$2")" "$beside"
+  # Called where a failure is told and the uninstall goes on, so each step says its own. The
+  # copy is written before it takes the list's mode, which may leave its owner no write.
+  new_beside "$2" 2>/dev/null || return 1
+  eol=1
+  if [ -s "$2" ] && [ -n "$(tail -c 1 -- "$2")" ]; then eol=0; fi
+  original=
+  case $how in over:*) original=$(decoded_line "${how#over:}") ;; esac
   header=no
-  if [ "$how" != line ]; then header=yes; fi
+  case $how in line | over:*) ;; *) header=yes ;; esac
   # pinned_there found the line as written: the first text/plain key of the section.
-  awk -v header="$header" -v how="$how" '
+  ORIGINAL=$original LC_ALL=C awk -v header="$header" -v how="$how" -v eol="$eol" '
     { text[NR] = $0 }
     END {
       for (i = 1; i <= NR; i++) {
         if (text[i] ~ /^\[/) { section = text[i]; at = i }
-        else if (section == "[Default Applications]" && text[i] ~ /^text\/plain[ \t]*=/) { drop[i] = 1; break }
+        else if (section == "[Default Applications]" && text[i] ~ /^text\/plain[ \t]*=/) {
+          if (how ~ /^over:/) text[i] = ENVIRON["ORIGINAL"]; else drop[i] = 1
+          break
+        }
       }
       if (header == "yes") {
         empty = 1
@@ -568,28 +658,52 @@ unpin_text_default() {  # unpin_text_default KIND LIST
         if (empty) drop[at] = 1
       }
       # The line end the install gave the last line goes with the section it made at the end.
+      if (how == "joined" && drop[at]) eol = 0
       last = NR
       while (last > 0 && drop[last]) last--
-      for (i = 1; i <= last; i++) if (!drop[i]) printf "%s%s", text[i], (i < last || !(how == "joined" && drop[at] && last < at)) ? "\n" : ""
+      for (i = 1; i <= last; i++) if (!drop[i]) printf "%s%s", text[i], (i < last || eol) ? "\n" : ""
     }' \
-    "$2" >"$beside"
-  put_beside "$2"
+    "$2" >"$beside" || return 1
+  chmod "$(stat -c %a -- "$2")" "$beside" || return 1
+  put_beside "$2" 2>/dev/null
+}
+
+# Whether a tool's answer after the pin is as before: the same, or the default pinned (which
+# xdg-mime reads where it answered otherwise than GLib), and never nletter.
+answer_kept() {  # answer_kept NOW BEFORE PINNED
+  [ "$1" != nletter.desktop ] && { [ "$1" = "$2" ] || [ "$1" = "$3" ]; }
 }
 
 # Keeps the default for text files as it was before the install made its launcher: where either
 # tool answers otherwise now, the default as it was is written down (GLib's answer where both
-# had one; a default of nletter's own is the user's already).
+# had one; a default of nletter's own is the user's already). A pin the desktop does not take
+# (a list GLib cannot read) is taken back out, and the user is told.
 keep_text_default() {  # keep_text_default GIO_BEFORE XDG_BEFORE
   if [ "$(gio_text_default)" = "$1" ] && [ "$(xdg_text_default)" = "$2" ]; then return 0; fi
   was=$1
   if [ -z "$was" ]; then was=$2; fi
   case $was in "" | nletter.desktop) return 0 ;; esac
-  if pin_text_default "$was"; then return 0; fi
+  pin_reason="a link, or a list that names one which does not take"
+  if pin_text_default "$was"; then pinned=0; else pinned=$?; fi
+  if [ "$pinned" = 2 ]; then return 0; fi
   if [ -n "$beside" ]; then rm -f -- "$beside"; beside=; fi
   told_default=yes
-  say "Note: text files would now open in N letter words: the default they had, $was, cannot be written"
-  say "into $mimeapps (a link, or a list that names one which does not take). To keep it:"
-  say "  gio mime text/plain $was"
+  if [ "$pinned" != 0 ]; then
+    say "Note: text files would now open in N letter words: the default they had, $was, cannot be written"
+    say "into $mimeapps ($pin_reason). To keep it:"
+    say "  gio mime text/plain $was"
+    return 0
+  fi
+  if answer_kept "$(gio_text_default)" "$1" "$was" && answer_kept "$(xdg_text_default)" "$2" "$was"; then
+    told_default=no
+    return 0
+  fi
+  if ! unpin_text_default "$pin_kind" "$mimeapps" && [ -n "$beside" ]; then rm -f -- "$beside"; beside=; fi
+  write_record "$(cat -- "$record")"
+  say "Note: text files may now open in N letter words: the default they had, $was, does not take in"
+  say "$mimeapps, which the desktop cannot read as it is (a byte-order mark, or a line before its"
+  say "first section, say). Mend that list, or choose the default in your file manager (Open With,"
+  say "then set as default), or: gio mime text/plain $was   (either writes the list anew, without its other lines)"
 }
 told_default=no
 
@@ -687,8 +801,7 @@ install_all() {
     fi
   fi
   # The default for text files, before the launcher that declares them is made.
-  gio_before=$(gio_text_default)
-  xdg_before=$(xdg_text_default)
+  text_defaults_before
   make_folder "$app"
   if [ "$copying" = yes ]; then
     make_folder "$app/icons"
@@ -774,8 +887,9 @@ END
     say "  sudo apt install scite     (Debian, Ubuntu; other systems have a scite package too)"
   fi
   # Where no application is the default for text files, the desktop takes the first that opens
-  # them, which can now be this one: the user is told how to choose another.
-  if [ "$told_default" = no ] && [ "$(gio_text_default)" = nletter.desktop ]; then
+  # them, which can now be this one: the user is told how to choose another. One the user chose
+  # (nletter itself, say) is no such case.
+  if [ "$told_default" = no ] && [ -z "$gio_before" ] && [ "$(gio_text_default)" = nletter.desktop ]; then
     say "Note: no application is chosen to open text files here, so they would open in N letter words."
     say "  Choose one in your file manager (Open With, then set as default), or: gio mime text/plain EDITOR.desktop"
   fi
@@ -842,7 +956,14 @@ uninstall_all() {
     case $kind in
       # The desktop database goes once the launchers are gone, if nothing else needs it.
       program | folder | database) ;;
-      pin-*) unpin_text_default "$kind" "$path" ;;
+      pin-*)
+        if ! unpin_text_default "$kind" "$path"; then
+          if [ -n "$beside" ]; then rm -f -- "$beside"; beside=; fi
+          say "Note: $path cannot be rewritten (its folder cannot be written), so the default for text files"
+          say "that the install wrote there stays: $(pin_line "${kind#*=}")"
+          say "Choose another in your file manager (Open With, then set as default), or take that line out yourself."
+        fi
+        ;;
       *) if [ "$path" != "$this_script" ] && still_ours "$kind" "$path"; then rm -f -- "$path"; fi ;;
     esac
   done <<END
