@@ -207,6 +207,7 @@ def test_a_line_longer_than_any_answer(app, case):
                   answers=answers.replace(b"{dictionary}", str(app.dictionary).encode()))
     assert run.status == 0, run.out[:2000]
     assert len(run.out) < 2000, "nothing of the line is echoed"
+    assert "There is no such file" not in run.out, "the line is read to its end, and no more"
     messages = {"path": "The path is too long (over 64 KiB): no file has such a name.\n"
                         "The file's path (an empty line cancels): \n",
                 "answer": "The answer is too long (over 64 KiB): taken as no answer.\n"}
