@@ -144,6 +144,20 @@ CHOOSE_AGAIN_CASES = {
     "a trailing blank of a paste": ("{dictionary} \n", [], True),
     "blanks and tabs of a paste around ~/": (" \t~/LEX19.txt\t \n", [], True),
     "a blank line is no name": ("   \n\n", ["There is no such file:    "], False),
+    # A path pasted from a drag and drop, or copied as a path on Windows, in one pair of quotes;
+    # inside single quotes '\'' is a quote, as a shell reads them.
+    "single quotes and a blank of a drag and drop": ("'{dictionary}' \n", [], True),
+    "a quote inside single quotes": ("'{home}/it'\\''s LEX19.txt'\n", [], True),
+    "double quotes of a path copied": ('"{dictionary}"\n', [], True),
+    "a quote at one end is the name's own": ("'{dictionary}\n\n", ["There is no such file: '{dictionary}"], False),
+    "quotes that do not match are the name's own": ("'{dictionary}\"\n\n",
+                                                     ["There is no such file: '{dictionary}\""], False),
+    "a ~ inside quotes is the name's own": ("'~/LEX19.txt'\n\n", ["There is no such file: '~/LEX19.txt'"], False),
+    # Every CR a paste brings is no part of the name.
+    "CR line ends": ("{dictionary}\r\r\n", [], True),
+    # A name too long to read on a line is shown by its start and its end.
+    "a long name of no file": ("/" + "x" * 4999 + "\n\n", ["There is no such file: /" + "x" * 99 + "\u2026" + "x" * 100],
+                               False),
 }
 
 
@@ -154,6 +168,7 @@ def test_choose_asks_again_for_a_name_of_no_file(app, case):
     (home / "folder").mkdir(parents=True)
     dictionary = home / "LEX19.txt"
     dictionary.write_bytes(WORDS)
+    (home / "it's LEX19.txt").write_bytes(WORDS)
     fill = {"home": home, "dictionary": dictionary}
     answers = typed.format(**fill) + ("3\ny\n" if written else "")
     run = app.run("--choose", answers=answers, HOME=home)
@@ -166,6 +181,42 @@ def test_choose_asks_again_for_a_name_of_no_file(app, case):
         assert "2 3-letter words found !" in run.out
     else:
         assert "List words" not in run.out
+        assert app.outputs() == [] and app.editor_calls() is None
+
+
+# A line longer than any answer or path (64 KiB) is not kept: endless input, a device or a
+# binary file piped in by mistake, is never held whole nor echoed. At the path's question it is
+# told and the question comes again; at the length's and at Yes/No it is no answer, told, and
+# the run ends as at the end of input, nothing written.
+LONGEST = 64 * 1024
+LONG_LINE_CASES = {
+    "zeros without a line end at the path": (["--choose"], b"\0" * 3_000_000, "path", False),
+    "a long line at the path, then the path": (["--choose"], b"x" * 100_000 + b"\n{dictionary}\n3\ny\n", "path", True),
+    "a long line at the length": (["{dictionary}"], b"7" * 100_000 + b"\n3\ny\n", "answer", False),
+    "zeros at the length": (["{dictionary}"], b"\0" * 3_000_000, "answer", False),
+    "a long line at Yes/No": (["{dictionary}"], b"3\n" + b"y" * 100_000 + b"\ny\n", "answer", False),
+    "the longest answer kept": (["{dictionary}"], b"3" + b" " * (LONGEST - 1) + b"\ny\n", None, True),
+    "a byte more": (["{dictionary}"], b"3" + b" " * LONGEST + b"\ny\n", "answer", False),
+}
+
+
+@pytest.mark.parametrize("case", LONG_LINE_CASES)
+def test_a_line_longer_than_any_answer(app, case):
+    arguments, answers, told, written = LONG_LINE_CASES[case]
+    fill = {"dictionary": str(app.dictionary)}
+    run = app.run(*[argument.format(**fill) for argument in arguments],
+                  answers=answers.replace(b"{dictionary}", str(app.dictionary).encode()))
+    assert run.status == 0, run.out[:2000]
+    assert len(run.out) < 2000, "nothing of the line is echoed"
+    assert "There is no such file" not in run.out, "the line is read to its end, and no more"
+    messages = {"path": "The path is too long (over 64 KiB): no file has such a name.\n"
+                        "The file's path (an empty line cancels): \n",
+                "answer": "The answer is too long (over 64 KiB): taken as no answer.\n"}
+    for name, message in messages.items():
+        assert (message in run.out) == (name == told), run.out
+    if written:
+        assert bytes_of(app.output("3_letter_wordsX19.txt")) == LIST_OF_3
+    else:
         assert app.outputs() == [] and app.editor_calls() is None
 
 

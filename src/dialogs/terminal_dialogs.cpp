@@ -1,5 +1,7 @@
 #include "dialogs/terminal_dialogs.h"
 
+#include <new>
+#include <optional>
 #include <string>
 
 #include "dialogs/dialog_description.h"
@@ -51,19 +53,61 @@ std::string captionOf(const WideText& title) {
   return toUtf8(WideText(std::u16string_view(kDefaultCaption)));
 }
 
-// One line without its line end; false at the end of input.
-bool readLine(std::FILE* in, std::string& line) {
+// The longest line kept: more than any path or answer (a path on Linux is 4096 bytes at most).
+// A longer line is endless input, a file or a device piped in by mistake, that would otherwise
+// be held whole until the memory runs out.
+constexpr std::size_t kLongestLine = 64 * 1024;
+constexpr const char* kTooLong = "over 64 KiB";
+
+enum class Read { line, tooLong, endOfInput };
+
+// One line without its line ends (a paste from Windows may bring more than one CR). A line
+// longer than kLongestLine is not kept, nor is one the memory cannot hold: its rest is left
+// unread, for skipRestOfLine.
+Read readLine(std::FILE* in, std::string& line) {
   line.clear();
   int c;
   bool any = false;
   while ((c = std::fgetc(in)) != EOF) {
     any = true;
     if (c == '\n') break;
-    line += static_cast<char>(c);
+    if (line.size() == kLongestLine) return Read::tooLong;
+    try {
+      line += static_cast<char>(c);
+    } catch (const std::bad_alloc&) {
+      return Read::tooLong;
+    }
   }
-  if (!any) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  if (!any) return Read::endOfInput;
+  while (!line.empty() && line.back() == '\r') line.pop_back();
+  return Read::line;
+}
+
+// The rest of a line too long to keep, read to its end and dropped.
+void skipRestOfLine(std::FILE* in) {
+  for (int c; (c = std::fgetc(in)) != EOF && c != '\n';) {
+  }
+}
+
+// A line too long for an answer is no answer: the question closes as at the end of input,
+// told why. What follows it is left unread, so that endless input ends the run at once.
+void tellNoAnswer(std::FILE* out) { std::fprintf(out, "The answer is too long (%s): taken as no answer.\n", kTooLong); }
+
+// The longest name shown in a message whole: a longer one keeps its start and its end, where
+// the file's own name is, around an ellipsis.
+constexpr std::size_t kLongestShownName = 200;
+
+WideText shortenedName(const WideText& name) {
+  const std::u16string_view units = name.view();
+  if (units.size() <= kLongestShownName) return name;
+  const auto isLow = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+  std::size_t head = kLongestShownName / 2, tail = units.size() - kLongestShownName / 2;
+  if (isLow(units[head])) --head;  // never half of a pair
+  if (isLow(units[tail])) ++tail;
+  std::u16string shown(units.substr(0, head));
+  shown += u"\u2026";
+  shown += units.substr(tail);
+  return WideText::quietCopy(shown.data(), shown.size());
 }
 
 // Answers typed at a terminal end their line themselves; piped ones are not echoed, so the
@@ -116,9 +160,31 @@ struct TypedName {
   Found found;
 };
 
+// A path pasted from a terminal's drag and drop comes in single quotes as a shell reads them
+// ('\'' inside is a quote of the name's), one copied as a path on Windows in double quotes:
+// the name inside, where the text is wrapped in one pair of matching quotes. A ~ inside quotes
+// is the name's own, as in a shell; nor is a file:// address any name but its own.
+std::optional<std::string> unquoted(const std::string& text) {
+  if (text.size() < 2 || text.front() != text.back() || (text.front() != '\'' && text.front() != '"')) return {};
+  const std::string inner = text.substr(1, text.size() - 2);
+  if (text.front() == '"') return inner.find('"') == std::string::npos ? std::optional(inner) : std::nullopt;
+  std::string name;
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    if (inner[i] != '\'') {
+      name += inner[i];
+    } else if (inner.compare(i, 4, "'\\''") == 0) {
+      name += '\'';
+      i += 3;
+    } else {
+      return {};
+    }
+  }
+  return name;
+}
+
 // The file a typed line names. A path pasted from elsewhere often brings a blank or two around
-// it, which no shell would have kept: where no file has the name as typed, the blanks go. A
-// file whose name does begin or end in one is still found by it.
+// it, which no shell would have kept, and quotes: where no file has the name as typed, the
+// blanks go, then the quotes. A file whose name does begin or end in one is still found by it.
 TypedName nameOfTyped(const std::string& line) {
   const std::string typed = withHomeFolder(line);
   const Found found = whatIsAt(typed);
@@ -126,11 +192,18 @@ TypedName nameOfTyped(const std::string& line) {
   std::size_t first = 0, end = line.size();
   while (first < end && isBlank(line[first])) ++first;
   while (end > first && isBlank(line[end - 1])) --end;
-  if (first == 0 && end == line.size()) return {typed, found};
-  const std::string trimmed = withHomeFolder(line.substr(first, end - first));
-  const Found trimmedFound = whatIsAt(trimmed);
-  if (trimmedFound == Found::nothing || first == end) return {typed, found};
-  return {trimmed, trimmedFound};
+  if (first == end) return {typed, found};
+  const std::string bare = line.substr(first, end - first);
+  if (first != 0 || end != line.size()) {
+    const std::string trimmed = withHomeFolder(bare);
+    const Found trimmedFound = whatIsAt(trimmed);
+    if (trimmedFound != Found::nothing) return {trimmed, trimmedFound};
+  }
+  if (const std::optional<std::string> name = unquoted(bare)) {
+    const Found unquotedFound = whatIsAt(*name);
+    if (unquotedFound != Found::nothing) return {*name, unquotedFound};
+  }
+  return {typed, found};
 }
 
 }  // namespace
@@ -141,9 +214,10 @@ WideText askTextOnTerminal(const WideText& prompt, const WideText& title, const 
                shownOnTerminal(defaultAnswer).c_str());
   std::fflush(out);
   std::string line;
-  const bool answered = readLine(in, line);
-  endAnswerLine(in, out, answered);
-  if (!answered) return {};
+  const Read read = readLine(in, line);
+  endAnswerLine(in, out, read != Read::endOfInput);
+  if (read == Read::tooLong) tellNoAnswer(out);
+  if (read != Read::line) return {};
   return cutAnswer(line.empty() ? defaultAnswer : fromUtf8(line));
 }
 
@@ -153,13 +227,18 @@ WideText chooseFileOnTerminal(const WideText& title, std::FILE* in, std::FILE* o
   while (true) {
     std::fputs("The file's path (an empty line cancels): ", out);
     std::fflush(out);
-    const bool answered = readLine(in, line);
-    endAnswerLine(in, out, answered);
-    if (!answered || line.empty()) return {};
+    const Read read = readLine(in, line);
+    if (read == Read::tooLong) skipRestOfLine(in);
+    endAnswerLine(in, out, read != Read::endOfInput);
+    if (read == Read::tooLong) {
+      std::fprintf(out, "The path is too long (%s): no file has such a name.\n", kTooLong);
+      continue;
+    }
+    if (read == Read::endOfInput || line.empty()) return {};
     const TypedName typed = nameOfTyped(line);
     if (typed.found == Found::file) return fromSystemName(typed.name);
     // The Open dialog does not close on a name it cannot open either: the user types it again.
-    const WideText shown = fromSystemName(typed.name);
+    const WideText shown = shortenedName(fromSystemName(typed.name));
     std::fprintf(out, typed.found == Found::folder ? "%s is a folder: type the path of a file in it.\n"
                                                    : "There is no such file: %s\n",
                  shownOnTerminal(shown).c_str());
@@ -188,9 +267,10 @@ std::int32_t showMessageOnTerminal(const WideText& text, std::uint32_t style, co
   while (true) {
     std::fprintf(out, "[%s] ", choices.c_str());
     std::fflush(out);
-    const bool answered = readLine(in, line);
-    endAnswerLine(in, out, answered);
-    if (!answered) return buttons.escapeId;
+    const Read read = readLine(in, line);
+    endAnswerLine(in, out, read != Read::endOfInput);
+    if (read == Read::tooLong) tellNoAnswer(out);
+    if (read != Read::line) return buttons.escapeId;
     const std::string answer = lowered(line);
     if (answer.empty()) return buttons.ids[buttons.defaultIndex];
     for (int i = 0; i < buttons.count; ++i) {

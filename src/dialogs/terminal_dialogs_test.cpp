@@ -56,6 +56,10 @@ TEST(TerminalInputBox, Answers) {
       {"5\n", u"5"},       {"\n", u"3"},       {"", u""},          {"12", u"12"},
       {"7\r\n", u"7"},     {" 7 \n", u" 7 "},   {"caf\xC3\xA9\n", u"caf\x00E9"},
       {std::string(300, 'x') + "\n", std::u16string(255, u'x')},
+      {"7\r\r\n", u"7"},  // each CR a paste from Windows brings
+      // Longer than any answer (64 KiB): no answer, whatever follows.
+      {std::string(65536, '7') + "\n", std::u16string(255, u'7')},
+      {std::string(65537, '7') + "\n5\n", u""},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(ask(row.input), row.expected) << testing::PrintToString(row.input);
@@ -71,7 +75,8 @@ TEST(TerminalMessageBox, YesNoQuestions) {
     std::int32_t expected;
   } rows[] = {
       {"y\n", 6},   {"YES\n", 6}, {"n\n", 7},   {"No\n", 7}, {"\n", 6},
-      {"", 7},      {"maybe\nn\n", 7}, {"maybe\n", 7},
+      {"", 7},      {"maybe\nn\n", 7}, {"maybe\n", 7}, {"y\r\r\n", 6},
+      {std::string(65537, 'y') + "\ny\n", 7},  // longer than any answer: none, which is No
   };
   for (const auto& row : rows) {
     EXPECT_EQ(answer(row.input, 0x24), row.expected) << testing::PrintToString(row.input);

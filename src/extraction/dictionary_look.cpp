@@ -61,15 +61,24 @@ DictionaryLook judgeDictionary(const WordList& words) {
     const std::size_t looked = count < kLineEndSamples ? count : kLineEndSamples;
     std::size_t endingInCr = 0;
     for (std::size_t j = 0; j < looked; ++j) {
-      const std::uint64_t cell = cells[count == looked ? j : j * count / looked];
+      // In 64 bits: on a 32-bit system j * count passes the size of size_t past 4 million words.
+      const std::size_t index =
+          count == looked ? j : static_cast<std::size_t>(std::uint64_t{j} * count / looked);
+      const std::uint64_t cell = cells[index];
       const std::size_t length = WordCells::length(cell, dictionary);
       endingInCr += length > 0 && data[WordCells::offset(cell) + length - 1] == '\r';
     }
     look.crLineEnds = endingInCr == 0 ? CrLineEnds::none : endingInCr == looked ? CrLineEnds::every : CrLineEnds::some;
   } else if (const void* feed = size ? std::memchr(data, '\n', size) : nullptr) {
-    // Nothing found, perhaps for the very CR: the first line, which is never a word, says how
-    // the lines end.
-    const std::size_t end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(feed) - data);
+    // Nothing found, perhaps for the very CR: the first word line says how the lines end. The
+    // header is another tool's line, often of another line end than the words below it; it
+    // speaks only where there is no line after it.
+    const std::size_t headerEnd = static_cast<std::size_t>(static_cast<const std::uint8_t*>(feed) - data);
+    std::size_t end = headerEnd;
+    if (headerEnd + 1 < size) {
+      const void* next = std::memchr(data + headerEnd + 1, '\n', size - headerEnd - 1);
+      end = next ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - data) : size;
+    }
     if (end > 0 && data[end - 1] == '\r') look.crLineEnds = CrLineEnds::every;
   }
   return look;

@@ -23,5 +23,6 @@ struct DictionaryLook {
 // nothing: one pass over the records of the words found (and the bytes of those the selection
 // found ill-formed), the last byte of the words found, up to 1024 of them spread evenly over
 // the list, and the first 4 KiB of the dictionary. When no word was found, the line ends are
-// those of the first line. The dictionary is the list's own.
+// those of the line after the header (of the header, in a dictionary of one line alone). The
+// dictionary is the list's own.
 DictionaryLook judgeDictionary(const WordList& words);

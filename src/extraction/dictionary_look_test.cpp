@@ -29,7 +29,7 @@ const char* named(CrLineEnds ends) {
 }  // namespace
 
 // What each kind of dictionary is judged to be, from the words asked for: the line ends from
-// the words found (or, with none, from the first line), the encoding from the bytes of the
+// the words found (or, with none, from the first line after the header), the encoding from the bytes of the
 // words found and from the start of the file.
 TEST(JudgeDictionary, EachKindOfDictionary) {
   const struct {
@@ -44,7 +44,14 @@ TEST(JudgeDictionary, EachKindOfDictionary) {
       {"LF, one line alone", "cat", 3, false, false, CrLineEnds::none},
       {"empty", "", 3, false, false, CrLineEnds::none},
       {"CR LF: the words found end in a CR", "header\r\ncat\r\ndog\r\nhorse\r\n", 4, false, false, CrLineEnds::every},
-      {"CR LF, nothing found: the first line", "header\r\ncat\r\ndog\r\n", 3, false, false, CrLineEnds::every},
+      {"CR LF, nothing found: the first word line", "header\r\ncat\r\ndog\r\n", 3, false, false, CrLineEnds::every},
+      {"an LF header over CR LF words, nothing found", "header\nabcd\r\nefgh\r\n", 4, false, false,
+       CrLineEnds::every},
+      {"a CR LF header over LF words, nothing found", "header\r\nabc\ndef\n", 7, false, false, CrLineEnds::none},
+      {"CR LF, nothing found, a last word line without its line end", "header\r\nabcd\r", 4, false, false,
+       CrLineEnds::every},
+      {"a CR LF header alone: the header", "header\r\n", 3, false, false, CrLineEnds::every},
+      {"an LF header alone", "header\n", 3, false, false, CrLineEnds::none},
       {"CR LF, but a last line without its line end", "header\r\ncat\r\ndogs", 4, false, false,
        CrLineEnds::some},
       {"CR LF, the last line found without its line end", "header\r\nants\r\ncat\r\ndog", 3, false, false,

@@ -40,6 +40,9 @@ KINDS = [
     Kind("CR LF", b"LEX\r\nox\r\nyak\r\nemu\r\nbird\r\n", 3, 1, CR_LINE_ENDS, BYTE_ORDER_MARK + b"ox\r"),
     # Asked for what the user means, nothing comes: told all the same, from the first line.
     Kind("CR LF, none found", b"LEX\r\ncat\r\ndog\r\n", 3, 0, CR_LINE_ENDS, BYTE_ORDER_MARK),
+    # The header made by another tool than the words: the words' own line ends are told.
+    Kind("LF header, CR LF words, none found", b"LEX\nabcd\r\nefgh\r\n", 4, 0, CR_LINE_ENDS, BYTE_ORDER_MARK),
+    Kind("CR LF header, LF words, none found", b"LEX\r\ncat\ndog\n", 5, 0, "", BYTE_ORDER_MARK),
     # A French list saved by an older tool: each accented letter becomes U+FFFD.
     Kind("Latin-1", b"LEX\nagr\xe9g\xe9\nd\xe9j\xe0\n", 6, 1, NOT_UTF8, BYTE_ORDER_MARK + "agr\ufffdg\ufffd".encode()),
     # Notepad's "Unicode": read as UTF-8, each line is its letters between zero bytes.
