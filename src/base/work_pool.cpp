@@ -37,6 +37,7 @@ struct Job {
 thread_local bool insidePart = false;
 
 void takeParts(Job& job) {
+  const bool wasInside = insidePart;
   insidePart = true;
   for (;;) {
     const std::size_t part = job.next.fetch_add(1, std::memory_order_relaxed);
@@ -44,7 +45,7 @@ void takeParts(Job& job) {
     job.work(job.context, part);
     job.ended.fetch_add(1, std::memory_order_release);
   }
-  insidePart = false;
+  insidePart = wasInside;
 }
 
 class Pool {
@@ -66,6 +67,27 @@ class Pool {
     job_ = nullptr;
   }
 
+  // The piece of work beside the caller's is taken by one thread of the pool, started for it
+  // if there is none (even on one processor: the caller is about to sleep or wait). False
+  // when no thread is there to take it, or another such piece is under way.
+  bool postBeside(Job& job) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (beside_) return false;
+    startThreads(1);
+    if (threads_ == 0) return false;
+    beside_ = &job;
+    ++generation_;
+    wake_.notify_one();
+    return true;
+  }
+
+  void finishBeside(Job& job) {
+    takeParts(job);  // what no thread has begun, the caller does
+    std::unique_lock<std::mutex> lock(mutex_);
+    ended_.wait(lock, [&] { return job.ended.load(std::memory_order_acquire) == job.parts && job.helping == 0; });
+    beside_ = nullptr;
+  }
+
   std::size_t threads() {
     std::lock_guard<std::mutex> lock(mutex_);
     return threads_;
@@ -78,14 +100,19 @@ class Pool {
     for (;;) {
       pool->wake_.wait(lock, [&] { return pool->generation_ != seen; });
       seen = pool->generation_;
-      Job* job = pool->job_;
-      if (!job) continue;
-      ++job->helping;
-      lock.unlock();
-      takeParts(*job);
-      lock.lock();
-      --job->helping;
-      pool->ended_.notify_all();
+      // The piece beside the caller's first, which one thread alone can take, then the parts.
+      // Each is read under the lock at its turn: a job seen before the lock was let go may
+      // have ended since.
+      for (Job* Pool::*slot : {&Pool::beside_, &Pool::job_}) {
+        Job* job = pool->*slot;
+        if (!job || job->next.load(std::memory_order_relaxed) >= job->parts) continue;
+        ++job->helping;
+        lock.unlock();
+        takeParts(*job);
+        lock.lock();
+        --job->helping;
+        pool->ended_.notify_all();
+      }
     }
   }
 
@@ -130,6 +157,7 @@ class Pool {
   std::condition_variable wake_;
   std::condition_variable ended_;
   Job* job_ = nullptr;
+  Job* beside_ = nullptr;
   std::uint64_t generation_ = 0;
   std::size_t threads_ = 0;
 };
@@ -188,6 +216,31 @@ void runInParts(std::size_t parts, void (*work)(void*, std::size_t), void* conte
   job.context = context;
   job.parts = parts;
   pool().run(job);
+}
+
+static_assert(sizeof(Job) <= 64 && alignof(Job) <= 16, "WorkBeside holds a Job in its own room");
+
+WorkBeside::WorkBeside(void (*work)(void*), void* context) : work_(work), context_(context) {
+  Job* job = new (job_) Job;
+  job->work = [](void* self, std::size_t) {
+    const WorkBeside* beside = static_cast<const WorkBeside*>(self);
+    beside->work_(beside->context_);
+  };
+  job->context = this;
+  job->parts = 1;
+  posted_ = !insidePart && pool().postBeside(*job);
+}
+
+void WorkBeside::finish() {
+  if (finished_) return;
+  finished_ = true;
+  Job& job = *std::launder(reinterpret_cast<Job*>(job_));
+  if (posted_) {
+    pool().finishBeside(job);
+  } else {
+    takeParts(job);
+  }
+  job.~Job();
 }
 
 std::size_t poolThreadsForTesting() { return pool().threads(); }

@@ -59,6 +59,51 @@ TEST(RunInParts, ThePoolIsStartedOnceAndOnlyAsFarAsNeeded) {
   EXPECT_LE(poolThreadsForTesting(), tuning::kMostParts - 1);
 }
 
+TEST(WorkBeside, IsDoneOnceWhetherOrNotAThreadTookIt) {
+  // Finished at once (the caller may come before any thread), after the caller's own work,
+  // by the destructor alone, and from inside a part, where it runs on that thread.
+  for (int round = 0; round < 200; ++round) {
+    std::atomic<int> done{0};
+    auto work = [&] { done.fetch_add(1); };
+    {
+      WorkBeside beside(work);
+      if (round % 3 == 0) beside.finish();
+      if (round % 3 == 1) {
+        volatile int spin = 0;
+        for (int k = 0; k < 1000; ++k) spin = spin + k;
+        beside.finish();
+        beside.finish();  // a second finish does nothing more
+      }
+    }
+    EXPECT_EQ(done.load(), 1) << "round " << round;
+  }
+  std::vector<std::atomic<int>> inParts(4);
+  runInParts(4, [&](std::size_t part) {
+    auto work = [&] { inParts[part].fetch_add(1); };
+    WorkBeside beside(work);
+  });
+  for (const auto& mark : inParts) EXPECT_EQ(mark.load(), 1);
+}
+
+TEST(WorkBeside, WorkInPartsGoesOnWhileItIsUnderWay) {
+  // The thread that took it is busy until it is let go; work in parts meanwhile is done by
+  // the caller and the other threads, every part once.
+  std::atomic<bool> release{false};
+  std::atomic<int> done{0};
+  auto work = [&] {
+    while (!release.load()) {
+    }
+    done.fetch_add(1);
+  };
+  WorkBeside beside(work);
+  for (int round = 0; round < 20; ++round) {
+    EXPECT_EQ(marksOf(15), std::vector<int>(15, 1)) << "round " << round;
+  }
+  release.store(true);
+  beside.finish();
+  EXPECT_EQ(done.load(), 1);
+}
+
 #if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
 namespace {
 
