@@ -28,7 +28,7 @@ constexpr std::size_t kThreadStackBytes = std::size_t{512} << 10;
 struct Job {
   void (*work)(void*, std::size_t);
   void* context;
-  std::size_t parts;
+  std::size_t parts = 0;
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> ended{0};
   std::size_t helping = 0;  // threads of the pool inside takeParts, under the pool's lock
@@ -81,6 +81,26 @@ class Pool {
     return true;
   }
 
+  bool postUnwaited(void (*work)(std::intptr_t), std::intptr_t value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (unwaited_.next.load(std::memory_order_relaxed) < unwaited_.parts || unwaitedHelping_) return false;
+    startThreads(1);
+    if (threads_ == 0) return false;
+    unwaitedWork_ = work;
+    unwaitedValue_ = value;
+    unwaited_.work = [](void* pool, std::size_t) {
+      const Pool* self = static_cast<const Pool*>(pool);
+      self->unwaitedWork_(self->unwaitedValue_);
+    };
+    unwaited_.context = this;
+    unwaited_.ended.store(0, std::memory_order_relaxed);
+    unwaited_.next.store(0, std::memory_order_relaxed);
+    unwaited_.parts = 1;
+    ++generation_;
+    wake_.notify_one();
+    return true;
+  }
+
   void finishBeside(Job& job) {
     takeParts(job);  // what no thread has begun, the caller does
     std::unique_lock<std::mutex> lock(mutex_);
@@ -103,6 +123,13 @@ class Pool {
       // The piece beside the caller's first, which one thread alone can take, then the parts.
       // Each is read under the lock at its turn: a job seen before the lock was let go may
       // have ended since.
+      if (pool->unwaited_.next.load(std::memory_order_relaxed) < pool->unwaited_.parts && !pool->unwaitedHelping_) {
+        pool->unwaitedHelping_ = true;
+        lock.unlock();
+        takeParts(pool->unwaited_);
+        lock.lock();
+        pool->unwaitedHelping_ = false;
+      }
       for (Job* Pool::*slot : {&Pool::beside_, &Pool::job_}) {
         Job* job = pool->*slot;
         if (!job || job->next.load(std::memory_order_relaxed) >= job->parts) continue;
@@ -158,6 +185,10 @@ class Pool {
   std::condition_variable ended_;
   Job* job_ = nullptr;
   Job* beside_ = nullptr;
+  Job unwaited_;  // parts 0 until the first such work: nothing to take
+  bool unwaitedHelping_ = false;
+  void (*unwaitedWork_)(std::intptr_t) = nullptr;
+  std::intptr_t unwaitedValue_ = 0;
   std::uint64_t generation_ = 0;
   std::size_t threads_ = 0;
 };
@@ -241,6 +272,10 @@ void WorkBeside::finish() {
     takeParts(job);
   }
   job.~Job();
+}
+
+void runUnwaited(void (*work)(std::intptr_t), std::intptr_t value) {
+  if (insidePart || !pool().postUnwaited(work, value)) work(value);
 }
 
 std::size_t poolThreadsForTesting() { return pool().threads(); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 // The processors this run may use: those the system lets the process run on, 1 at least. For tests only, a count
@@ -55,6 +56,12 @@ class WorkBeside {
   bool posted_ = false;
   bool finished_ = false;
 };
+
+// Work handed to a thread of the pool that nobody waits for: the process may end while it is
+// under way, and must lose nothing by that (the closing of a file whose last name is gone,
+// which the system would do at the end anyway). Where no thread takes it (none can be started,
+// or such work is still under way), it is done on the calling thread before this returns.
+void runUnwaited(void (*work)(std::intptr_t value), std::intptr_t value);
 
 // How many threads the pool holds now (tests: a pool started once does not grow past its
 // need, and none is started for work in one part).

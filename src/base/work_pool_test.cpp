@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <thread>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -102,6 +105,52 @@ TEST(WorkBeside, WorkInPartsGoesOnWhileItIsUnderWay) {
   release.store(true);
   beside.finish();
   EXPECT_EQ(done.load(), 1);
+}
+
+namespace {
+
+std::atomic<bool> unwaitedRelease{false};
+std::atomic<int> unwaitedDone{0};
+std::thread::id unwaitedThread;
+
+// Whether the count of the work done reaches `count` within a minute: a count never reached is
+// a failure, not a hang.
+bool reaches(int count) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (unwaitedDone.load() != count) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(RunUnwaited, IsDoneOnceOnAThreadOfThePoolOrElseOnTheCaller) {
+  // The first is taken by a thread of the pool and held there; one more meanwhile finds the
+  // slot taken and is done at once on the calling thread. Each is done once.
+  runUnwaited(
+      [](std::intptr_t value) {
+        while (!unwaitedRelease.load()) {
+        }
+        unwaitedDone.fetch_add(static_cast<int>(value));
+      },
+      1);
+  runUnwaited(
+      [](std::intptr_t value) {
+        unwaitedThread = std::this_thread::get_id();
+        unwaitedDone.fetch_add(static_cast<int>(value));
+      },
+      10);
+  EXPECT_EQ(unwaitedThread, std::this_thread::get_id());
+  EXPECT_EQ(unwaitedDone.load(), 10);
+  unwaitedRelease.store(true);
+  ASSERT_TRUE(reaches(11));
+  // The slot is free again once its work has ended.
+  for (int round = 0; round < 100; ++round) {
+    runUnwaited([](std::intptr_t value) { unwaitedDone.fetch_add(static_cast<int>(value)); }, 100);
+  }
+  EXPECT_TRUE(reaches(10011));
 }
 
 #if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
