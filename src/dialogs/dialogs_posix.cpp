@@ -2,8 +2,10 @@
 // none does. The windows are the program's module beside it (gtk_module.h), loaded only when a
 // display is named: a run on a terminal does not load GTK at all.
 #include <dlfcn.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -93,6 +95,36 @@ WideText askTextInWindow(const GtkWindows& windows, const BoxDescription& box, s
   return answer;
 }
 
+// The pause before a message box, kept from the Windows program, where each box waits 5 ms
+// before it is shown. Here it is a pause between boxes: counted from the moment the box before
+// it was closed, so that the work done since (the selection of the words, once the length is
+// answered) counts toward it, and a box still never follows another sooner than that. Before
+// the first box of a run it is the whole pause.
+constexpr std::int64_t kPauseBeforeMessageNanoseconds = 5'000'000;
+std::int64_t lastBoxClosed = -1;  // CLOCK_MONOTONIC, in nanoseconds; -1: no box yet
+
+std::int64_t monotonicNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void pauseBeforeMessage() {
+  std::int64_t left = kPauseBeforeMessageNanoseconds;
+  if (lastBoxClosed >= 0) left -= monotonicNow() - lastBoxClosed;
+  if (left <= 0) return;
+  // Rounded up: never less than the pause.
+  platform::sleepMilliseconds(static_cast<std::uint32_t>((left + 999'999) / 1'000'000));
+}
+
+// Marks when the box of its scope was closed, whichever way its call ends.
+struct BoxClosing {
+  BoxClosing() = default;
+  BoxClosing(const BoxClosing&) = delete;
+  BoxClosing& operator=(const BoxClosing&) = delete;
+  ~BoxClosing() { lastBoxClosed = monotonicNow(); }
+};
+
 }  // namespace
 
 void setDialogModule(void*) {}
@@ -100,6 +132,7 @@ void setDialogModule(void*) {}
 WideText askText(const WideText& prompt, const WideText& title, const WideText& defaultAnswer,
                  std::int32_t x, std::int32_t y) {
   if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->ask(prompt, title, defaultAnswer);
+  const BoxClosing closing;
   platform::FloatStateKeeper keeper;
   const GtkWindows* windows = gtkWindows();
   if (!windows) return askTextOnTerminal(prompt, title, defaultAnswer, stdin, stderr);
@@ -112,6 +145,7 @@ WideText askText(const WideText& prompt, const WideText& title, const WideText& 
 
 WideText chooseFile(const WideText& title) {
   if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->choose(title);
+  const BoxClosing closing;
   platform::FloatStateKeeper keeper;
   const GtkWindows* windows = gtkWindows();
   if (!windows) return chooseFileOnTerminal(title, stdin, stderr);
@@ -141,7 +175,8 @@ void tellOnTerminal(const WideText& text) {
 
 std::int32_t showMessage(const WideText& text, std::uint32_t style, const WideText& title) {
   if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->message(text, style, title);
-  platform::sleepMilliseconds(5);
+  pauseBeforeMessage();
+  const BoxClosing closing;
   platform::FloatStateKeeper keeper;
   const GtkWindows* windows = gtkWindows();
   if (!windows) return showMessageOnTerminal(text, style, title, stdin, stderr);
