@@ -96,10 +96,13 @@ WideText askTextInWindow(const GtkWindows& windows, const BoxDescription& box, s
 }
 
 // The pause before a message box, kept from the Windows program, where each box waits 5 ms
-// before it is shown. Here it is a pause between boxes: counted from the moment the box before
-// it was closed, so that the work done since (the selection of the words, once the length is
-// answered) counts toward it, and a box still never follows another sooner than that. Before
-// the first box of a run it is the whole pause.
+// before it is shown. In windows it stays whole: without it, a run whose Open dialog was
+// closed from outside under its message now and then ended with a failure's exit code rather
+// than as Cancel would, for a reason not yet found. On the
+// terminal there is no window to wait for, and it counts from the moment the question before
+// it was answered, so that the work done since (the selection of the words, once the length
+// is answered) counts toward it; a question still never follows another sooner than that.
+// Before the first question of a run it is the whole pause.
 constexpr std::int64_t kPauseBeforeMessageNanoseconds = 5'000'000;
 std::int64_t lastBoxClosed = -1;  // CLOCK_MONOTONIC, in nanoseconds; -1: no box yet
 
@@ -109,9 +112,9 @@ std::int64_t monotonicNow() {
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-void pauseBeforeMessage() {
+void pauseBeforeMessage(bool inWindows) {
   std::int64_t left = kPauseBeforeMessageNanoseconds;
-  if (lastBoxClosed >= 0) left -= monotonicNow() - lastBoxClosed;
+  if (!inWindows && lastBoxClosed >= 0) left -= monotonicNow() - lastBoxClosed;
   if (left <= 0) return;
   // Rounded up: never less than the pause.
   platform::sleepMilliseconds(static_cast<std::uint32_t>((left + 999'999) / 1'000'000));
@@ -175,10 +178,10 @@ void tellOnTerminal(const WideText& text) {
 
 std::int32_t showMessage(const WideText& text, std::uint32_t style, const WideText& title) {
   if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->message(text, style, title);
-  pauseBeforeMessage();
-  const BoxClosing closing;
-  platform::FloatStateKeeper keeper;
+  platform::FloatStateKeeper keeper;  // loading the windows' module may change it too
   const GtkWindows* windows = gtkWindows();
+  pauseBeforeMessage(windows != nullptr);
+  const BoxClosing closing;
   if (!windows) return showMessageOnTerminal(text, style, title, stdin, stderr);
   const std::string caption = toUtf8(title.empty() ? std::u16string_view(kDefaultCaption) : title.view());
   return windows->message(toUtf8(text.view()).c_str(), style, caption.c_str());
