@@ -28,7 +28,7 @@ constexpr std::size_t kThreadStackBytes = std::size_t{512} << 10;
 struct Job {
   void (*work)(void*, std::size_t);
   void* context;
-  std::size_t parts;
+  std::size_t parts = 0;
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> ended{0};
   std::size_t helping = 0;  // threads of the pool inside takeParts, under the pool's lock
@@ -37,6 +37,7 @@ struct Job {
 thread_local bool insidePart = false;
 
 void takeParts(Job& job) {
+  const bool wasInside = insidePart;
   insidePart = true;
   for (;;) {
     const std::size_t part = job.next.fetch_add(1, std::memory_order_relaxed);
@@ -44,7 +45,7 @@ void takeParts(Job& job) {
     job.work(job.context, part);
     job.ended.fetch_add(1, std::memory_order_release);
   }
-  insidePart = false;
+  insidePart = wasInside;
 }
 
 class Pool {
@@ -66,6 +67,47 @@ class Pool {
     job_ = nullptr;
   }
 
+  // The piece of work beside the caller's is taken by one thread of the pool, started for it
+  // if there is none (even on one processor: the caller is about to sleep or wait). False
+  // when no thread is there to take it, or another such piece is under way.
+  bool postBeside(Job& job) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (beside_) return false;
+    startThreads(1);
+    if (threads_ == 0) return false;
+    beside_ = &job;
+    ++generation_;
+    wake_.notify_one();
+    return true;
+  }
+
+  bool postUnwaited(void (*work)(std::intptr_t), std::intptr_t value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (unwaited_.next.load(std::memory_order_relaxed) < unwaited_.parts || unwaitedHelping_) return false;
+    startThreads(1);
+    if (threads_ == 0) return false;
+    unwaitedWork_ = work;
+    unwaitedValue_ = value;
+    unwaited_.work = [](void* pool, std::size_t) {
+      const Pool* self = static_cast<const Pool*>(pool);
+      self->unwaitedWork_(self->unwaitedValue_);
+    };
+    unwaited_.context = this;
+    unwaited_.ended.store(0, std::memory_order_relaxed);
+    unwaited_.next.store(0, std::memory_order_relaxed);
+    unwaited_.parts = 1;
+    ++generation_;
+    wake_.notify_one();
+    return true;
+  }
+
+  void finishBeside(Job& job) {
+    takeParts(job);  // what no thread has begun, the caller does
+    std::unique_lock<std::mutex> lock(mutex_);
+    ended_.wait(lock, [&] { return job.ended.load(std::memory_order_acquire) == job.parts && job.helping == 0; });
+    beside_ = nullptr;
+  }
+
   std::size_t threads() {
     std::lock_guard<std::mutex> lock(mutex_);
     return threads_;
@@ -78,14 +120,26 @@ class Pool {
     for (;;) {
       pool->wake_.wait(lock, [&] { return pool->generation_ != seen; });
       seen = pool->generation_;
-      Job* job = pool->job_;
-      if (!job) continue;
-      ++job->helping;
-      lock.unlock();
-      takeParts(*job);
-      lock.lock();
-      --job->helping;
-      pool->ended_.notify_all();
+      // The piece beside the caller's first, which one thread alone can take, then the parts.
+      // Each is read under the lock at its turn: a job seen before the lock was let go may
+      // have ended since.
+      if (pool->unwaited_.next.load(std::memory_order_relaxed) < pool->unwaited_.parts && !pool->unwaitedHelping_) {
+        pool->unwaitedHelping_ = true;
+        lock.unlock();
+        takeParts(pool->unwaited_);
+        lock.lock();
+        pool->unwaitedHelping_ = false;
+      }
+      for (Job* Pool::*slot : {&Pool::beside_, &Pool::job_}) {
+        Job* job = pool->*slot;
+        if (!job || job->next.load(std::memory_order_relaxed) >= job->parts) continue;
+        ++job->helping;
+        lock.unlock();
+        takeParts(*job);
+        lock.lock();
+        --job->helping;
+        pool->ended_.notify_all();
+      }
     }
   }
 
@@ -130,6 +184,11 @@ class Pool {
   std::condition_variable wake_;
   std::condition_variable ended_;
   Job* job_ = nullptr;
+  Job* beside_ = nullptr;
+  Job unwaited_;  // parts 0 until the first such work: nothing to take
+  bool unwaitedHelping_ = false;
+  void (*unwaitedWork_)(std::intptr_t) = nullptr;
+  std::intptr_t unwaitedValue_ = 0;
   std::uint64_t generation_ = 0;
   std::size_t threads_ = 0;
 };
@@ -188,6 +247,35 @@ void runInParts(std::size_t parts, void (*work)(void*, std::size_t), void* conte
   job.context = context;
   job.parts = parts;
   pool().run(job);
+}
+
+static_assert(sizeof(Job) <= 64 && alignof(Job) <= 16, "WorkBeside holds a Job in its own room");
+
+WorkBeside::WorkBeside(void (*work)(void*), void* context) : work_(work), context_(context) {
+  Job* job = new (job_) Job;
+  job->work = [](void* self, std::size_t) {
+    const WorkBeside* beside = static_cast<const WorkBeside*>(self);
+    beside->work_(beside->context_);
+  };
+  job->context = this;
+  job->parts = 1;
+  posted_ = !insidePart && pool().postBeside(*job);
+}
+
+void WorkBeside::finish() {
+  if (finished_) return;
+  finished_ = true;
+  Job& job = *std::launder(reinterpret_cast<Job*>(job_));
+  if (posted_) {
+    pool().finishBeside(job);
+  } else {
+    takeParts(job);
+  }
+  job.~Job();
+}
+
+void runUnwaited(void (*work)(std::intptr_t), std::intptr_t value) {
+  if (insidePart || !pool().postUnwaited(work, value)) work(value);
 }
 
 std::size_t poolThreadsForTesting() { return pool().threads(); }

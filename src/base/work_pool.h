@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 // The processors this run may use: those the system lets the process run on, 1 at least. For tests only, a count
@@ -29,6 +30,38 @@ void runInParts(std::size_t parts, Work&& work) {
       parts, [](void* context, std::size_t part) { (*static_cast<Held*>(context))(part); },
       const_cast<void*>(static_cast<const void*>(&work)));
 }
+
+// One piece of work done on a thread of the pool while the calling thread goes on with its
+// own (one that sleeps or waits for the user), ended by finish(), or by the destructor, on the
+// calling thread: whatever no thread of the pool has begun by then, the calling thread does
+// itself, so that what is done never depends on whether a thread took it. One such piece at a
+// time; while it is under way the calling thread may still run work in parts. The rules of a
+// part hold for it: it writes only what is its own, neither allocates through runtime memory
+// nor records an error.
+class WorkBeside {
+ public:
+  template <typename Work>
+  explicit WorkBeside(Work& work)
+      : WorkBeside([](void* context) { (*static_cast<Work*>(context))(); }, static_cast<void*>(&work)) {}
+  WorkBeside(void (*work)(void* context), void* context);
+  ~WorkBeside() { finish(); }
+  WorkBeside(const WorkBeside&) = delete;
+  WorkBeside& operator=(const WorkBeside&) = delete;
+  void finish();
+
+ private:
+  void (*work_)(void*);
+  void* context_;
+  alignas(16) unsigned char job_[64];
+  bool posted_ = false;
+  bool finished_ = false;
+};
+
+// Work handed to a thread of the pool that nobody waits for: the process may end while it is
+// under way, and must lose nothing by that (the closing of a file whose last name is gone,
+// which the system would do at the end anyway). Where no thread takes it (none can be started,
+// or such work is still under way), it is done on the calling thread before this returns.
+void runUnwaited(void (*work)(std::intptr_t value), std::intptr_t value);
 
 // How many threads the pool holds now (tests: a pool started once does not grow past its
 // need, and none is started for work in one part).

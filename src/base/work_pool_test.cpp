@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <thread>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -57,6 +60,97 @@ TEST(RunInParts, ThePoolIsStartedOnceAndOnlyAsFarAsNeeded) {
   EXPECT_EQ(poolThreadsForTesting(), three) << "the threads of the first work are kept for the next";
   marksOf(500);
   EXPECT_LE(poolThreadsForTesting(), tuning::kMostParts - 1);
+}
+
+TEST(WorkBeside, IsDoneOnceWhetherOrNotAThreadTookIt) {
+  // Finished at once (the caller may come before any thread), after the caller's own work,
+  // by the destructor alone, and from inside a part, where it runs on that thread.
+  for (int round = 0; round < 200; ++round) {
+    std::atomic<int> done{0};
+    auto work = [&] { done.fetch_add(1); };
+    {
+      WorkBeside beside(work);
+      if (round % 3 == 0) beside.finish();
+      if (round % 3 == 1) {
+        volatile int spin = 0;
+        for (int k = 0; k < 1000; ++k) spin = spin + k;
+        beside.finish();
+        beside.finish();  // a second finish does nothing more
+      }
+    }
+    EXPECT_EQ(done.load(), 1) << "round " << round;
+  }
+  std::vector<std::atomic<int>> inParts(4);
+  runInParts(4, [&](std::size_t part) {
+    auto work = [&] { inParts[part].fetch_add(1); };
+    WorkBeside beside(work);
+  });
+  for (const auto& mark : inParts) EXPECT_EQ(mark.load(), 1);
+}
+
+TEST(WorkBeside, WorkInPartsGoesOnWhileItIsUnderWay) {
+  // The thread that took it is busy until it is let go; work in parts meanwhile is done by
+  // the caller and the other threads, every part once.
+  std::atomic<bool> release{false};
+  std::atomic<int> done{0};
+  auto work = [&] {
+    while (!release.load()) {
+    }
+    done.fetch_add(1);
+  };
+  WorkBeside beside(work);
+  for (int round = 0; round < 20; ++round) {
+    EXPECT_EQ(marksOf(15), std::vector<int>(15, 1)) << "round " << round;
+  }
+  release.store(true);
+  beside.finish();
+  EXPECT_EQ(done.load(), 1);
+}
+
+namespace {
+
+std::atomic<bool> unwaitedRelease{false};
+std::atomic<int> unwaitedDone{0};
+std::thread::id unwaitedThread;
+
+// Whether the count of the work done reaches `count` within a minute: a count never reached is
+// a failure, not a hang.
+bool reaches(int count) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (unwaitedDone.load() != count) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(RunUnwaited, IsDoneOnceOnAThreadOfThePoolOrElseOnTheCaller) {
+  // The first is taken by a thread of the pool and held there; one more meanwhile finds the
+  // slot taken and is done at once on the calling thread. Each is done once.
+  runUnwaited(
+      [](std::intptr_t value) {
+        while (!unwaitedRelease.load()) {
+        }
+        unwaitedDone.fetch_add(static_cast<int>(value));
+      },
+      1);
+  runUnwaited(
+      [](std::intptr_t value) {
+        unwaitedThread = std::this_thread::get_id();
+        unwaitedDone.fetch_add(static_cast<int>(value));
+      },
+      10);
+  EXPECT_EQ(unwaitedThread, std::this_thread::get_id());
+  EXPECT_EQ(unwaitedDone.load(), 10);
+  unwaitedRelease.store(true);
+  ASSERT_TRUE(reaches(11));
+  // The slot is free again once its work has ended.
+  for (int round = 0; round < 100; ++round) {
+    runUnwaited([](std::intptr_t value) { unwaitedDone.fetch_add(static_cast<int>(value)); }, 100);
+  }
+  EXPECT_TRUE(reaches(10011));
 }
 
 #if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)

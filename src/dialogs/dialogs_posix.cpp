@@ -6,9 +6,11 @@
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -195,6 +197,39 @@ WideText askTextInWindow(const GtkWindows& windows, const BoxDescription& box, s
   return answer;
 }
 
+// The pause before a message box, kept from the Windows program, where each box waits 5 ms
+// before it is shown. In windows it stays whole: without it, a run whose Open dialog was
+// closed from outside under its message now and then ended with a failure's exit code rather
+// than as Cancel would, for a reason not yet found. On the
+// terminal there is no window to wait for, and it counts from the moment the question before
+// it was answered, so that the work done since (the selection of the words, once the length
+// is answered) counts toward it; a question still never follows another sooner than that.
+// Before the first question of a run it is the whole pause.
+constexpr std::int64_t kPauseBeforeMessageNanoseconds = 5'000'000;
+std::int64_t lastBoxClosed = -1;  // CLOCK_MONOTONIC, in nanoseconds; -1: no box yet
+
+std::int64_t monotonicNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void pauseBeforeMessage(bool inWindows) {
+  std::int64_t left = kPauseBeforeMessageNanoseconds;
+  if (!inWindows && lastBoxClosed >= 0) left -= monotonicNow() - lastBoxClosed;
+  if (left <= 0) return;
+  // Rounded up: never less than the pause.
+  platform::sleepMilliseconds(static_cast<std::uint32_t>((left + 999'999) / 1'000'000));
+}
+
+// Marks when the box of its scope was closed, whichever way its call ends.
+struct BoxClosing {
+  BoxClosing() = default;
+  BoxClosing(const BoxClosing&) = delete;
+  BoxClosing& operator=(const BoxClosing&) = delete;
+  ~BoxClosing() { lastBoxClosed = monotonicNow(); }
+};
+
 }  // namespace
 
 void setDialogModule(void*) {}
@@ -202,6 +237,7 @@ void setDialogModule(void*) {}
 WideText askText(const WideText& prompt, const WideText& title, const WideText& defaultAnswer,
                  std::int32_t x, std::int32_t y) {
   if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->ask(prompt, title, defaultAnswer);
+  const BoxClosing closing;
   platform::FloatStateKeeper keeper;
   const GtkWindows* windows = gtkWindows();
   if (!windows) return askTextOnTerminal(prompt, title, defaultAnswer, stdin, stderr);
@@ -214,6 +250,7 @@ WideText askText(const WideText& prompt, const WideText& title, const WideText& 
 
 WideText chooseFile(const WideText& title) {
   if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->choose(title);
+  const BoxClosing closing;
   platform::FloatStateKeeper keeper;
   const GtkWindows* windows = gtkWindows();
   if (!windows) return chooseFileOnTerminal(title, stdin, stderr);
@@ -251,9 +288,10 @@ void tellOnTerminal(const WideText& text) {
 
 std::int32_t showMessage(const WideText& text, std::uint32_t style, const WideText& title) {
   if (DialogAnswers* answers = dialogAnswersForTesting()) return answers->message(text, style, title);
-  platform::sleepMilliseconds(5);
-  platform::FloatStateKeeper keeper;
+  platform::FloatStateKeeper keeper;  // loading the windows' module may change it too
   const GtkWindows* windows = gtkWindows();
+  pauseBeforeMessage(windows != nullptr);
+  const BoxClosing closing;
   if (!windows) return showMessageOnTerminal(text, style, title, stdin, stderr);
   try {
     const std::string caption = toUtf8(title.empty() ? std::u16string_view(kDefaultCaption) : title.view());

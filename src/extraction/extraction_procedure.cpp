@@ -8,6 +8,7 @@
 #include "extraction/failure_messages.h"
 #include "extraction/output_text.h"
 #include "extraction/run_request.h"
+#include "base/work_pool.h"
 #include "extraction/selection/word_selection.h"
 #include "files/default_opener.h"
 #include "files/file_channels.h"
@@ -20,6 +21,7 @@
 #include "runtime/runtime_errors.h"
 #include "text/number_formatting.h"
 #include "text/number_parsing.h"
+#include "text/random_numbers.h"
 
 namespace {
 
@@ -183,12 +185,22 @@ std::int32_t runExtraction() {
     dictionary = ByteText();
     return endWithError(unfitWordsMessage(fullPathOf(dictionaryName)), title);
   }
-  if (showMessage(question, kMbYesNo | kMbIconQuestion, title) != kIdYes) return 0;
+  // The shuffle needs no answer and no memory: it is done while the box waits for the user,
+  // on a thread beside, and its draws are taken back when the answer is not Yes, so that the
+  // generator stands where it stood.
+  const std::uint32_t drawsBefore = generatorState();
+  auto shuffle = [&words] { shuffleWords(words); };
+  WorkBeside shuffling(shuffle);
+  if (showMessage(question, kMbYesNo | kMbIconQuestion, title) != kIdYes) {
+    shuffling.finish();
+    setGeneratorState(drawsBefore);
+    return 0;
+  }
+  shuffling.finish();
 
   // The list and its name are made whole before anything is written: without
   // memory for them, the earlier output stays and nothing is written.
   FailureWatch making;
-  shuffleWords(words);
   const ByteText byteOrderMark = byteTextFromValues({0xEF, 0xBB, 0xBF});  // UTF-8's
   const ByteText outputText = encodeJoinedWords(words);
   const WideText path = outputPath(n, tag);

@@ -18,6 +18,7 @@
 #include "runtime/runtime_errors_testing.h"
 #include "runtime/runtime_memory.h"
 #include "frame/startup.h"
+#include "text/random_numbers.h"
 #include "test_support.h"
 
 #ifndef _WIN32
@@ -333,6 +334,18 @@ TEST_F(WholeRun, ARunOnTheListHandedToTheDesktopTellsWhereItIs) {
   useDictionary(dictionaryPath());
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(user.questions, 1);
+}
+
+// The shuffle is done while the question waits; an answer other than Yes takes its draws
+// back, so that a run answered No leaves the generator as it found it, as one that never
+// shuffled would.
+TEST_F(WholeRun, NoLeavesTheGeneratorWhereItStood) {
+  useWords(kManyWords);
+  user.button = kIdNo;
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(user.messages.size(), 1u);
+  EXPECT_EQ(generatorState(), kGeneratorStartState);
+  EXPECT_FALSE(fs::exists(outputFile()));
 }
 
 TEST_F(WholeRun, WithoutADictionaryOnlyTheHint) {

@@ -298,22 +298,32 @@ class PosixSystem final : public SystemInterface {
     const std::string source = utf8::encodeSystemName(from);
     const std::string target = utf8::encodeSystemName(to);
     struct stat info;
+    // The check's own open of the earlier file is kept across the rename: the file's last name
+    // goes with it, and with its last open the system frees its pages, which for a list of
+    // some megabytes takes about as long as writing it. That closing is left to a thread of
+    // the pool, while the run goes on; nothing waits for it, and the system would close it at
+    // the end all the same.
+    int earlier = -1;
     if (lstat(target.c_str(), &info) == 0) {
-      if (const std::uint32_t refusal = refusalToRemove(target, info)) {
+      if (const std::uint32_t refusal = refusalToRemove(target, info, false, &earlier)) {
         failWith(refusal);
         return false;
       }
       // A pipe, a device or a socket is nothing a file was ever written to: it is left alone,
       // as the file search leaves it. A link is only a name, and goes with the rename.
       if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+        if (earlier >= 0) close(earlier);
         failWith(kErrorBadFileType);
         return false;
       }
     }
     if (rename(source.c_str(), target.c_str()) != 0) {
-      failWithErrno(errno);
+      const int error = errno;
+      if (earlier >= 0) close(earlier);
+      failWithErrno(error);
       return false;
     }
+    if (earlier >= 0) runUnwaited([](std::intptr_t fd) { close(static_cast<int>(fd)); }, earlier);
     return true;
   }
 

@@ -83,9 +83,12 @@ bool selectInParts(const SelectionKernel& kernel, const ByteText& dictionary, st
     return true;
   }
   std::uint64_t* joined = head.cellsEnd();
+  // Each part's own list is given back by the thread that copied it, at once with the others,
+  // rather than one after the other on the calling thread once all are copied.
   runInParts(parts - 1, [&](std::size_t part) {
     const WordList& tail = *tails[part + 1];
     if (tail.count()) std::memcpy(joined + at[part + 1], tail.cells(), tail.count() * sizeof(std::uint64_t));
+    tails[part + 1].reset();
   });
   head.added(total - words.count());
   return true;
