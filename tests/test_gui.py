@@ -408,7 +408,7 @@ def test_an_open_dialog_destroyed_from_outside_ends_the_run_quietly(app, open_di
         run.display.act("key Return")
         until(_message_over(run), 20, "a message over the Open dialog")
     run.display.xdotool("windowclose", run.dialog, check=True)
-    assert run.process.wait(timeout=20) == 0
+    assert run.process.wait(timeout=20) == 0, run.told()
     assert app.outputs() == [] and app.editor_calls() is None
 
 

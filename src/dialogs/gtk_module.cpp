@@ -127,6 +127,36 @@ int onDisplayLost(Display*) {
 }
 #endif
 
+#ifdef GDK_WINDOWING_X11
+// GDK's handler of the errors the X server reports ends the process with 1 for any it was not
+// told to expect. A box destroyed from outside (a tool, the session's end) leaves GTK and cairo
+// drawing for a moment on a window that is gone, before GDK hears of the destruction: those
+// errors name a window, or a pixmap or picture that went with it, and there is nothing to draw
+// there any more. Every other error goes to GDK as before.
+XErrorHandler gdkErrorHandler = nullptr;
+int renderErrorBase = -1;  // the RENDER extension's first error code, where the server has it
+
+bool namesWhatWentWithAWindow(const XErrorEvent& error) {
+  switch (error.error_code) {
+    case BadWindow:
+    case BadDrawable:
+    case BadPixmap: return true;
+    default: return renderErrorBase >= 0 && error.error_code == renderErrorBase + 1;  // BadPicture
+  }
+}
+
+int onDisplayError(Display* display, XErrorEvent* error) {
+  if (namesWhatWentWithAWindow(*error)) return 0;
+  return gdkErrorHandler ? gdkErrorHandler(display, error) : 0;
+}
+
+void survivePicturesOfGoneWindows(Display* display) {
+  int opcode = 0, event = 0, error = 0;
+  if (XQueryExtension(display, "RENDER", &opcode, &event, &error)) renderErrorBase = error;
+  gdkErrorHandler = XSetErrorHandler(onDisplayError);
+}
+#endif
+
 // GTK opens the display, once: the program asks only when a display is named, and only once. A
 // busy X server may refuse a connection now and then, so it is asked a few times; when none
 // opens, the terminal asks the questions instead.
@@ -155,7 +185,10 @@ bool openDisplay() {
   // by that alone, which would take the selection from another box's field.
   g_object_set(gtk_settings_get_default(), "gtk-label-select-on-focus", FALSE, nullptr);
 #ifdef GDK_WINDOWING_X11
-  if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(onDisplayLost);
+  if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+    XSetIOErrorHandler(onDisplayLost);
+    survivePicturesOfGoneWindows(gdk_x11_display_get_xdisplay(gdk_display_get_default()));
+  }
 #endif
   applyScale(gdk_display_get_default());
   GtkCssProvider* css = gtk_css_provider_new();
