@@ -893,6 +893,44 @@ def test_by_the_pages_a_folder_it_cannot_take_is_refused(prefix, clean, setup, v
     assert new_files(prefix, before) == []
 
 
+def test_by_the_pages_a_slash_typed_is_taken_as_a_backslash(prefix, clean, setup, version, display, tmp_path):
+    # NSIS itself would drop the / and install into ...\Pgsub.
+    before = clean
+    chosen = tmp_path / "Pg" / "sub"
+    with setup_pages(prefix, setup, display) as (installer, pages):
+        display.act("key Return")
+        display.act(f"type {prefix.windows(tmp_path / 'Pg')}/sub;key Return")
+        until(lambda: prefix.registry(UNINSTALL_KEY) is not None and (chosen / "uninstall.exe").exists(), SECONDS,
+              "installed")
+        # Finish: "Try it" is ticked, and the program asks for a length; Escape leaves it.
+        press_until(display, pages, "Return", lambda: installer.poll() is not None, "the installer ended")
+        display.press(display.box(), "Escape")
+        until(lambda: not display.boxes(), SECONDS, "the sample's box closed")
+    assert installer.wait() == 0
+    assert sorted(p.name for p in chosen.iterdir()) == INSTALLED
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["Pg"]
+    assert_entries(prefix, chosen, version)
+    prefix.uninstall(chosen)
+    assert not (tmp_path / "Pg").exists()
+    assert new_files(prefix, before) == []
+
+
+def test_by_the_pages_a_folder_it_cannot_make_is_told_in_a_box(prefix, clean, setup, version, display, window_text,
+                                                                tmp_path):
+    before = clean
+    chosen = tmp_path / "Made" / ("n" * 300)
+    with setup_pages(prefix, setup, display) as (installer, pages):
+        display.act("key Return")
+        display.act(f"type {prefix.windows(chosen)};key Return")
+        box = until(lambda: refusal(display, pages), SECONDS, "the failure told")[0]
+        prefix.texts_once_there(window_text, f"nletter {version} Setup", "nothing was installed")
+        press_until(display, box, "Return", lambda: installer.poll() is not None, "the installer ended")
+    assert installer.wait() == 2
+    assert not (tmp_path / "Made").exists()
+    assert prefix.registry(UNINSTALL_KEY) is None and prefix.registry(OPEN_WITH_KEY) is None
+    assert new_files(prefix, before) == []
+
+
 def test_by_the_pages_an_update_says_what_it_updates(prefix, clean, setup, version, unpacked_zip, display,
                                                      window_text, tmp_path):
     """Over an earlier version the first page names both versions and its button updates (the

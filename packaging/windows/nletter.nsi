@@ -1019,6 +1019,8 @@ Function refuseFolder
     Abort
   ${EndIf}
   Call nameInstDir
+  ; And in the field, which the page reads again as it is left.
+  SendMessage $1 ${WM_SETTEXT} 0 "STR:$INSTDIR"
   Call findPercent
   ${If} $0 == ""
     Call findSystemFolder
