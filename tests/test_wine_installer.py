@@ -12,8 +12,11 @@ program started as Send To starts it, and as the Start menu does (the Open dialo
 keys); an upgrade over an earlier version's installer, silently and by its pages, with files the
 user changed and links in place of the program's files; a folder holding files it did not make
 (the user's own, a zip unpacked there): kept byte for byte silently, refused by the pages; a
-folder with a % in its path, under Program Files or in the Windows folder, refused; uninstalled
-silently and by its pages, the word lists removed by their names only. What is left on drive C: afterwards is compared with what was there before. Whatever a case installed is
+folder with a % in its path, under Program Files or in the Windows folder, refused; a folder it
+cannot make or write to: said, exit code 2, nothing made; /D= taken as written (a / as \\, no
+\\\\?\\) or refused, never replaced by another folder; uninstalled
+silently and by its pages, the word lists removed by their names only, and only those written
+since the install, and no folder that was there before. What is left on drive C: afterwards is compared with what was there before. Whatever a case installed is
 removed after it, even when it failed, so that each case finds the prefix as the last left it."""
 
 import contextlib

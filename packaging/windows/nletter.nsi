@@ -6,7 +6,8 @@
 ; What it makes, and the uninstaller removes again (and nothing else):
 ;   the program's files in the install folder (by default %LOCALAPPDATA%\Programs\nletter, a
 ;     folder the user may write to, as the word lists are written beside the program), with
-;     uninstall.exe; the folders it had to create for it, recorded, removed only when empty;
+;     uninstall.exe; the folders it had to create for it (never one that was there), recorded,
+;     removed only when empty;
 ;   "N letter words" in the Start menu (starting the program's file chooser) and in Send To;
 ;     on the desktop too when asked (a drop target), recorded;
 ;   the program offered in "Open with" for .txt files (HKCU\Software\Classes\Applications),
@@ -15,7 +16,11 @@
 ; The word lists (a number, _letter_words, a tag of up to three characters, .txt) are the user's:
 ; an upgrade leaves them, the uninstaller keeps them unless its "Word lists" box is ticked or it
 ; is run with /REMOVEWORDLISTS (uninstall.exe /S /REMOVEWORDLISTS removes everything without a
-; page), and then removes those names only, and only plain files.
+; page), and then removes those names only, only plain files, and only those last written since
+; the install (one older was in the folder before: the user's).
+; What fails (a folder Windows will not make, a file it cannot write) ends the install with exit
+; code 2, said, and a new install's files, folders and entries taken back; the entries and
+; shortcuts are made only once the files are in place.
 ; Only a file the installer can show it made is replaced or removed: one it recorded (its size
 ; and last write time, under the entry of an install in this very folder) and that is still as
 ; recorded. Any other file of one of its names is the user's: one they changed since, a link
