@@ -531,6 +531,19 @@ def test_silent_install_goes_where_the_folder_named_is(prefix, clean, setup, tmp
     assert new_files(prefix, before) == []
 
 
+def test_silent_uninstall_of_an_install_recorded_with_a_long_path_prefix(prefix, clean, setup, tmp_path):
+    # As an earlier setup kept /D=\\?\C:\Words3: the uninstaller knows it for its own folder.
+    before = clean
+    chosen = tmp_path / "Words3"
+    assert prefix.run(setup, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
+    changed = prefix.run("reg", "add", UNINSTALL_KEY, "/v", "InstallLocation", "/d", "\\\\?\\" + prefix.windows(chosen),
+                         "/f")
+    assert changed.returncode == 0, changed.text
+    prefix.uninstall(chosen)
+    assert not chosen.exists(), "the install removed"
+    assert new_files(prefix, before) == []
+
+
 # A /D= that names no folder one could install into: said, and nothing put elsewhere instead.
 @pytest.mark.parametrize("named,why", [
     ("Q:\\nl", "is on Q:, which is not there"),

@@ -223,6 +223,13 @@ FunctionEnd
 ; $INSTDIR by its one name: full (no ".."), and long (no 8.3 names) once it exists, as the
 ; uninstaller, started from it, is given it. The records are bound to that name. Uses $R8, $R9.
 Function ${UN}nameInstDir
+  ; Without a \\?\ before it (an uninstaller of an older setup's install is given one).
+  StrCpy $R9 $INSTDIR 4
+  StrCpy $R8 $INSTDIR 1 5
+  ${If} $R9 == "\\?\"
+  ${AndIf} $R8 == ":"
+    StrCpy $INSTDIR $INSTDIR "" 4
+  ${EndIf}
   StrCpy $R9 $INSTDIR
   System::Call "kernel32::GetFullPathNameW(w R9, i ${NSIS_MAX_STRLEN}, w .R9, p 0) i .R8"
   ${If} $R8 > 0
