@@ -12,8 +12,11 @@ program started as Send To starts it, and as the Start menu does (the Open dialo
 keys); an upgrade over an earlier version's installer, silently and by its pages, with files the
 user changed and links in place of the program's files; a folder holding files it did not make
 (the user's own, a zip unpacked there): kept byte for byte silently, refused by the pages; a
-folder with a % in its path, under Program Files or in the Windows folder, refused; uninstalled
-silently and by its pages, the word lists removed by their names only. What is left on drive C: afterwards is compared with what was there before. Whatever a case installed is
+folder with a % in its path, under Program Files or in the Windows folder, refused; a folder it
+cannot make or write to: said, exit code 2, nothing made; /D= taken as written (a / as \\, no
+\\\\?\\) or refused, never replaced by another folder; uninstalled
+silently and by its pages, the word lists removed by their names only, and only those written
+since the install, and no folder that was there before. What is left on drive C: afterwards is compared with what was there before. Whatever a case installed is
 removed after it, even when it failed, so that each case finds the prefix as the last left it."""
 
 import contextlib
@@ -320,14 +323,17 @@ def test_silent_install_send_to_and_uninstall(prefix, clean, setup, version, unp
         "nothing of the program left but its list"
     assert prefix.registry(OPEN_WITH_KEY) is None
 
-    # Installed again over the folder the list kept, and removed with the lists: the folder goes
-    # too (its parent, made by the first install, is no longer known to be the installer's).
+    # Installed again over the folder the list kept, and removed with the lists: the list, older
+    # than this install, is not known to be one of its own, nor is the folder, which was there
+    # before it; both stay.
     assert prefix.run(setup, "/S").returncode == 0
     assert (folder / "3_letter_wordsX19.txt").read_bytes() == LIST_OF_3
     prefix.uninstall(folder, "/REMOVEWORDLISTS")
-    assert new_files(prefix, before) in ([], relative(prefix, folder.parent))
-    if folder.parent.exists():
-        folder.parent.rmdir()  # the case's own leftover, so that the next finds C: as it was
+    assert new_files(prefix, before) == relative(prefix, folder.parent, folder, folder / "3_letter_wordsX19.txt")
+    # The case's own leftovers, so that the next finds C: as it was.
+    (folder / "3_letter_wordsX19.txt").unlink()
+    folder.rmdir()
+    folder.parent.rmdir()
 
 
 def unpack_zip(package, folder):
@@ -379,8 +385,10 @@ def test_silent_install_keeps_every_file_it_did_not_make(prefix, clean, setup, v
     assert sorted(p.name for p in chosen.iterdir()) == sorted(INSTALLED + ["3_letter_wordsX19.txt"])
     assert_entries(prefix, chosen, version, kept=users)
 
+    # The list was there before the install: the user's too, whatever its name.
     prefix.uninstall(chosen, "/REMOVEWORDLISTS")
-    assert {p.name: p.read_bytes() for p in chosen.iterdir()} == users, "the user's files left, and only they"
+    assert {p.name: p.read_bytes() for p in chosen.iterdir()} == {**users, "3_letter_wordsX19.txt": LIST_OF_3}, \
+        "the user's files left, and only they"
     assert new_files(prefix, before) == []
 
 
@@ -449,6 +457,127 @@ def test_silent_install_refuses_a_folder_it_cannot_take(prefix, clean, setup, tm
     assert not parent.exists(), "no folder made"
     assert prefix.registry(UNINSTALL_KEY) is None
     assert prefix.registry(OPEN_WITH_KEY) is None
+    assert new_files(prefix, before) == []
+
+
+def assert_nothing_made(prefix, before, result, why):
+    """A silent install that ended with exit code 2, saying WHY on its output, and made nothing:
+    no file, no entry, no shortcut."""
+    assert result.returncode == 2, result.text
+    assert why in result.text, result.text
+    assert prefix.registry(UNINSTALL_KEY) is None, "no Apps & features entry"
+    assert prefix.registry(OPEN_WITH_KEY) is None, "no Open with entry"
+    assert not default_folder(prefix).exists(), "nothing put in the default folder instead"
+    assert new_files(prefix, before) == [], "no shortcut, no file"
+
+
+@contextlib.contextmanager
+def immutable(folder):
+    """FOLDER, made, where nothing may be written while inside the block (even by root)."""
+    folder.mkdir()
+    if subprocess.run(["chattr", "+i", folder], capture_output=True).returncode != 0:
+        pytest.skip("the file system takes no immutable folder (chattr +i)")
+    try:
+        yield folder
+    finally:
+        subprocess.run(["chattr", "-i", folder], check=True)
+
+
+# A folder Windows will not make, or one where no file may be written: the install says why and
+# takes back what it made, the entries and the folders it created among them.
+@pytest.mark.parametrize("case", ["long_name", "file_in_the_way", "unwritable"])
+def test_silent_install_that_cannot_write_makes_nothing(prefix, clean, setup, tmp_path, case):
+    before = clean
+    with contextlib.ExitStack() as stack:
+        if case == "long_name":
+            chosen, why = tmp_path / "Made" / ("n" * 300), "Setup cannot make the folder"
+        elif case == "file_in_the_way":
+            (tmp_path / "Made").mkdir()
+            (tmp_path / "Made" / "notes").write_bytes(b"the user's notes")
+            chosen, why = tmp_path / "Made" / "notes" / "nletter", "Setup cannot make the folder"
+        else:
+            chosen = stack.enter_context(immutable(tmp_path / "Made"))
+            why = "Setup cannot write "
+        result = prefix.run(setup, "/S", "/D=" + prefix.windows(chosen))
+        assert_nothing_made(prefix, before, result, why)
+        assert "nothing was installed" in result.text, result.text
+    if case == "long_name":
+        assert not (tmp_path / "Made").exists(), "the folder it made on the way, taken back"
+    else:
+        assert [p.name for p in (tmp_path / "Made").iterdir()] == ([] if case == "unwritable" else ["notes"])
+
+
+# /D= as the user wrote it: a / stands for \, and \\?\ before a path names the same folder,
+# which Apps & features keeps by its plain name (and its uninstaller, then, removes).
+@pytest.mark.parametrize("case", ["slashes", "a_slash_among_backslashes", "long_path_prefix"])
+def test_silent_install_goes_where_the_folder_named_is(prefix, clean, setup, tmp_path, case):
+    before = clean
+    if case == "slashes":
+        chosen = tmp_path / "Words2" / "nl"
+        named = prefix.windows(chosen).replace("\\", "/")
+    elif case == "a_slash_among_backslashes":
+        chosen = tmp_path / "Words2" / "sub" / "nl"
+        named = prefix.windows(tmp_path / "Words2") + "/sub/nl"
+    else:
+        chosen = tmp_path / "Words3"
+        named = "\\\\?\\" + prefix.windows(chosen)
+    result = prefix.run(setup, "/S", "/D=" + named)
+    assert result.returncode == 0, result.text
+    assert sorted(p.name for p in chosen.iterdir()) == INSTALLED
+    assert not default_folder(prefix).exists()
+    assert prefix.registry(UNINSTALL_KEY)[""]["InstallLocation"] == prefix.windows(chosen)
+    prefix.uninstall(chosen)
+    assert not (tmp_path / chosen.relative_to(tmp_path).parts[0]).exists(), "the folders it made, removed"
+    assert new_files(prefix, before) == []
+
+
+def test_silent_uninstall_of_an_install_recorded_with_a_long_path_prefix(prefix, clean, setup, tmp_path):
+    # As an earlier setup kept /D=\\?\C:\Words3: the uninstaller knows it for its own folder.
+    before = clean
+    chosen = tmp_path / "Words3"
+    assert prefix.run(setup, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
+    changed = prefix.run("reg", "add", UNINSTALL_KEY, "/v", "InstallLocation", "/d", "\\\\?\\" + prefix.windows(chosen),
+                         "/f")
+    assert changed.returncode == 0, changed.text
+    prefix.uninstall(chosen)
+    assert not chosen.exists(), "the install removed"
+    assert new_files(prefix, before) == []
+
+
+# A /D= that names no folder one could install into: said, and nothing put elsewhere instead.
+@pytest.mark.parametrize("named,why", [
+    ("Q:\\nl", "is on Q:, which is not there"),
+    ("C:\\", "is the root of C:"),
+    ("C:/", "is the root of C:"),
+    ("\\\\.\\C:\\nl", "is a device's name"),
+    ("nl", "is not a full path"),
+    ("C:nl", "is not a full path"),
+    ("C:\\a<b", "holds <, which no folder's name may hold"),
+], ids=["no_such_drive", "drive_root", "drive_root_slash", "device", "relative", "drive_relative", "bad_character"])
+def test_silent_install_refuses_a_folder_named_wrong(prefix, clean, setup, named, why):
+    assert_nothing_made(prefix, clean, prefix.run(setup, "/S", "/D=" + named), why)
+
+
+# A folder of the user's that was there before (their Favorites, holding one word list of a
+# list's name) is not the install's: neither it nor that list goes with the uninstall. Only a
+# list written after the install does.
+@pytest.mark.parametrize("case", ["lists_removed", "folder_emptied"])
+def test_silent_uninstall_keeps_a_folder_and_a_list_that_were_there_before(prefix, clean, setup, tmp_path, case):
+    before = clean
+    chosen = tmp_path / "Favorites"
+    chosen.mkdir()
+    (chosen / "3_letter_wordsX19.txt").write_bytes(b"the user's own list")
+    assert prefix.run(setup, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
+    (chosen / "5_letter_wordsX19.txt").write_bytes(b"a list written since")
+    if case == "lists_removed":
+        prefix.uninstall(chosen, "/REMOVEWORDLISTS")
+        assert {p.name: p.read_bytes() for p in chosen.iterdir()} == {"3_letter_wordsX19.txt": b"the user's own list"}
+    else:
+        # The user's list moved out: the folder, empty at the uninstall, is still theirs.
+        (chosen / "3_letter_wordsX19.txt").unlink()
+        (chosen / "5_letter_wordsX19.txt").unlink()
+        prefix.uninstall(chosen)
+        assert chosen.is_dir() and not any(chosen.iterdir()), "the user's folder left"
     assert new_files(prefix, before) == []
 
 
@@ -555,6 +684,20 @@ def test_upgrade_keeps_the_word_lists_then_removal_leaves_nothing(prefix, clean,
     assert not (tmp_path / "MyPrograms").exists(), "the folders the installer made, removed"
     assert new_files(prefix, before) == [], "nothing at all left"
     assert prefix.registry(OPEN_WITH_KEY) is None
+
+
+def test_upgrade_with_another_folder_named_says_where_it_goes(prefix, clean, setup, version, unpacked_zip,
+                                                             tmp_path):
+    earlier = earlier_installer(unpacked_zip, tmp_path)
+    chosen = tmp_path / "Apps" / "nletter"
+    assert prefix.run(earlier, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
+    other = tmp_path / "Other"
+    result = prefix.run(setup, "/S", "/D=" + prefix.windows(other))
+    assert result.returncode == 0, result.text
+    assert (f"nletter 0.9.0 is installed in {prefix.windows(chosen)}: the update goes there, beside its word "
+            f"lists, not into {prefix.windows(other)}.") in result.text, result.text
+    assert not other.exists()
+    assert prefix.registry(UNINSTALL_KEY)[""]["DisplayVersion"] == version
 
 
 def test_upgrade_keeps_what_the_user_changed_and_writes_through_no_link(prefix, clean, setup, unpacked_zip,
@@ -763,6 +906,44 @@ def test_by_the_pages_a_folder_it_cannot_take_is_refused(prefix, clean, setup, v
     else:
         assert {p.name: p.read_bytes() for p in Path(prefix.unix(chosen)).iterdir()} == users, "every byte kept"
     assert prefix.registry(UNINSTALL_KEY) is None
+    assert new_files(prefix, before) == []
+
+
+def test_by_the_pages_a_slash_typed_is_taken_as_a_backslash(prefix, clean, setup, version, display, tmp_path):
+    # NSIS itself would drop the / and install into ...\Pgsub.
+    before = clean
+    chosen = tmp_path / "Pg" / "sub"
+    with setup_pages(prefix, setup, display) as (installer, pages):
+        display.act("key Return")
+        display.act(f"type {prefix.windows(tmp_path / 'Pg')}/sub;key Return")
+        until(lambda: prefix.registry(UNINSTALL_KEY) is not None and (chosen / "uninstall.exe").exists(), SECONDS,
+              "installed")
+        # Finish: "Try it" is ticked, and the program asks for a length; Escape leaves it.
+        press_until(display, pages, "Return", lambda: installer.poll() is not None, "the installer ended")
+        display.press(display.box(), "Escape")
+        until(lambda: not display.boxes(), SECONDS, "the sample's box closed")
+    assert installer.wait() == 0
+    assert sorted(p.name for p in chosen.iterdir()) == INSTALLED
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["Pg"]
+    assert_entries(prefix, chosen, version)
+    prefix.uninstall(chosen)
+    assert not (tmp_path / "Pg").exists()
+    assert new_files(prefix, before) == []
+
+
+def test_by_the_pages_a_folder_it_cannot_make_is_told_in_a_box(prefix, clean, setup, version, display, window_text,
+                                                                tmp_path):
+    before = clean
+    chosen = tmp_path / "Made" / ("n" * 300)
+    with setup_pages(prefix, setup, display) as (installer, pages):
+        display.act("key Return")
+        display.act(f"type {prefix.windows(chosen)};key Return")
+        box = until(lambda: refusal(display, pages), SECONDS, "the failure told")[0]
+        prefix.texts_once_there(window_text, f"nletter {version} Setup", "nothing was installed")
+        press_until(display, box, "Return", lambda: installer.poll() is not None, "the installer ended")
+    assert installer.wait() == 2
+    assert not (tmp_path / "Made").exists()
+    assert prefix.registry(UNINSTALL_KEY) is None and prefix.registry(OPEN_WITH_KEY) is None
     assert new_files(prefix, before) == []
 
 

@@ -6,7 +6,8 @@
 ; What it makes, and the uninstaller removes again (and nothing else):
 ;   the program's files in the install folder (by default %LOCALAPPDATA%\Programs\nletter, a
 ;     folder the user may write to, as the word lists are written beside the program), with
-;     uninstall.exe; the folders it had to create for it, recorded, removed only when empty;
+;     uninstall.exe; the folders it had to create for it (never one that was there), recorded,
+;     removed only when empty;
 ;   "N letter words" in the Start menu (starting the program's file chooser) and in Send To;
 ;     on the desktop too when asked (a drop target), recorded;
 ;   the program offered in "Open with" for .txt files (HKCU\Software\Classes\Applications),
@@ -15,7 +16,11 @@
 ; The word lists (a number, _letter_words, a tag of up to three characters, .txt) are the user's:
 ; an upgrade leaves them, the uninstaller keeps them unless its "Word lists" box is ticked or it
 ; is run with /REMOVEWORDLISTS (uninstall.exe /S /REMOVEWORDLISTS removes everything without a
-; page), and then removes those names only, and only plain files.
+; page), and then removes those names only, only plain files, and only those last written since
+; the install (one older was in the folder before: the user's).
+; What fails (a folder Windows will not make, a file it cannot write) ends the install with exit
+; code 2, said, and a new install's files, folders and entries taken back; the entries and
+; shortcuts are made only once the files are in place.
 ; Only a file the installer can show it made is replaced or removed: one it recorded (its size
 ; and last write time, under the entry of an install in this very folder) and that is still as
 ; recorded. Any other file of one of its names is the user's: one they changed since, a link
@@ -97,6 +102,8 @@ Var firstText
 Var firstButton
 Var kept           ; the names of the files kept as the user's, separated by ", "
 Var keptNote       ; what the finish page says of them
+Var fresh          ; 1 when no install had an entry at the start: what fails is all taken back
+Var namedFolder    ; the folder /D= names, as taken, or empty
 
 ; The installer's pages: what to install, where (skipped on an upgrade, which goes where the
 ; earlier version is, so that its word lists stay beside the program), then an offer to try it.
@@ -216,6 +223,13 @@ FunctionEnd
 ; $INSTDIR by its one name: full (no ".."), and long (no 8.3 names) once it exists, as the
 ; uninstaller, started from it, is given it. The records are bound to that name. Uses $R8, $R9.
 Function ${UN}nameInstDir
+  ; Without a \\?\ before it (an uninstaller of an older setup's install is given one).
+  StrCpy $R9 $INSTDIR 4
+  StrCpy $R8 $INSTDIR 1 5
+  ${If} $R9 == "\\?\"
+  ${AndIf} $R8 == ":"
+    StrCpy $INSTDIR $INSTDIR "" 4
+  ${EndIf}
   StrCpy $R9 $INSTDIR
   System::Call "kernel32::GetFullPathNameW(w R9, i ${NSIS_MAX_STRLEN}, w .R9, p 0) i .R8"
   ${If} $R8 > 0
@@ -278,95 +292,47 @@ Function ${UN}ownSpace
   ${Loop}
 FunctionEnd
 
-; Whether the name $R1 is one the program gives its word lists, in $R0 (1 or 0): an optional
-; minus sign, decimal digits, "_letter_words", a tag of at most three characters, ".txt".
-Function ${UN}isListName
-  StrCpy $R0 0
-  StrCpy $R2 0  ; where the digits begin
-  StrCpy $R3 $R1 1
-  ${If} $R3 == "-"
-    StrCpy $R2 1
-  ${EndIf}
-  StrCpy $R4 $R2
-  ${Do}
-    StrCpy $R3 $R1 1 $R4
-    ${If} $R3 == ""
-      ${Break}
-    ${EndIf}
-    StrCpy $R5 "0123456789"
-    ${Do}
-      StrCpy $R6 $R5 1
-      ${If} $R6 == ""
-      ${OrIf} $R6 == $R3
-        ${Break}
-      ${EndIf}
-      StrCpy $R5 $R5 "" 1
-    ${Loop}
-    ${If} $R6 == ""
-      ${Break}
-    ${EndIf}
-    IntOp $R4 $R4 + 1
-  ${Loop}
-  ${If} $R4 > $R2
-    StrCpy $R3 $R1 13 $R4
-    IntOp $R4 $R4 + 13
-    StrLen $R5 $R1
-    IntOp $R5 $R5 - $R4
-    IntOp $R5 $R5 - 4  ; the tag's length
-    StrCpy $R6 $R1 "" -4
-    ${If} $R3 S== "_letter_words"
-    ${AndIf} $R6 S== ".txt"
-    ${AndIf} $R5 >= 0
-    ${AndIf} $R5 <= 3
-      StrCpy $R0 1
-    ${EndIf}
-  ${EndIf}
-FunctionEnd
 !macroend
 !insertmacro defineEntryState ""
 !insertmacro defineEntryState "un."
 
-; --- Installing ---------------------------------------------------------------------------------
-
-; How many entries FOLDER has ("." and ".." not counted), in ENTRIES, and how many of them are
-; word lists (by their names), in LISTS.
-!macro countEntries FOLDER ENTRIES LISTS
-  StrCpy ${ENTRIES} 0
-  StrCpy ${LISTS} 0
-  ClearErrors
-  FindFirst $8 $9 "${FOLDER}\*.*"
-  ${Do}
-    ${If} ${Errors}
-    ${OrIf} $9 == ""
-      ${ExitDo}
-    ${EndIf}
-    ${If} $9 != "."
-    ${AndIf} $9 != ".."
-      IntOp ${ENTRIES} ${ENTRIES} + 1
-      StrCpy $R1 $9
-      Call isListName
-      IntOp ${LISTS} ${LISTS} + $R0
-    ${EndIf}
-    FindNext $8 $9
+; Removes the folders the installer recorded as made, each only when empty, deepest first.
+; Uses $0 to $4.
+!macro removeMadeFolders
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "MadeFolders"
+  ${DoWhile} $0 != ""
+    StrCpy $1 $0
+    StrCpy $2 ""
+    ; $1 = the first path of the list, $2 = the rest.
+    StrCpy $3 0
+    ${Do}
+      StrCpy $4 $0 1 $3
+      ${If} $4 == ""
+        ${Break}
+      ${ElseIf} $4 == "|"
+        StrCpy $1 $0 $3
+        IntOp $3 $3 + 1
+        StrCpy $2 $0 "" $3
+        ${Break}
+      ${EndIf}
+      IntOp $3 $3 + 1
+    ${Loop}
+    RMDir $1
+    StrCpy $0 $2
   ${Loop}
-  FindClose $8
 !macroend
+
+; --- Installing ---------------------------------------------------------------------------------
 
 ; Makes the install folder and whichever of its parents are missing, and records the ones it made
 ; (deepest first, separated by |, which no path holds) for the uninstaller, which removes them
-; only when they are empty. An upgrade keeps the record of the first install. A folder that holds
-; nothing but word lists is the one an earlier uninstall kept for them: it counts as made too.
+; only when they are empty. A folder that was there before is never recorded, whatever it holds:
+; it may be a folder of the user's (Documents, or one of their word lists alone). An upgrade
+; keeps the record of the first install. A folder Windows will not make (a name too long, one
+; ending in a blank, a file in its path) ends the install, with what was made taken back.
 Function makeFolders
   StrCpy $0 $INSTDIR
   StrCpy $1 ""
-  ${If} $earlierFolder == ""
-  ${AndIf} ${FileExists} "$INSTDIR\*.*"
-    !insertmacro countEntries $INSTDIR $5 $6
-    ${If} $5 > 0
-    ${AndIf} $5 = $6
-      StrCpy $1 $INSTDIR
-    ${EndIf}
-  ${EndIf}
   ${DoUntil} ${FileExists} "$0\*.*"
     ${If} $1 == ""
       StrCpy $1 $0
@@ -380,9 +346,16 @@ Function makeFolders
     ${EndIf}
     StrCpy $0 $2
   ${Loop}
-  CreateDirectory $INSTDIR
+  ; Recorded before they are made, so that those made before a failure are taken back.
   ${If} $1 != ""
     WriteRegStr HKCU "${UNINSTALL_KEY}" "MadeFolders" $1
+  ${EndIf}
+  CreateDirectory $INSTDIR
+  ${IfNot} ${FileExists} "$INSTDIR\*.*"
+    StrCpy $R2 "Setup cannot make the folder $INSTDIR: Windows refuses its name (a name longer than \
+255 characters, or one ending in a blank or a dot), a file of that name is in its way, or you may \
+not write there: nothing was installed. Choose another folder."
+    Call fail
   ${EndIf}
 FunctionEnd
 
@@ -406,6 +379,49 @@ Function tell
       System::Free $R6
     ${EndIf}
   ${EndIf}
+FunctionEnd
+
+; Ends the install for the reason $R2, told in a box (with pages) or on standard output
+; (silent), exit code 2, having taken back what this run made.
+Function fail
+  MessageBox MB_OK|MB_ICONSTOP $R2 /SD IDOK
+  Call tell
+  Call takeBack
+  SetErrorLevel 2
+  Quit
+FunctionEnd
+
+; Takes back what a new install made before it failed: the files it wrote (each one recorded,
+; and still as recorded), the folders it made, its entry. Over an earlier install, whose files
+; and records are still right, nothing is taken back: what was replaced is recorded as it is.
+Function takeBack
+  ${If} $fresh != 1
+    Return
+  ${EndIf}
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 == $INSTDIR
+    StrCpy $1 0
+    ${Do}
+      EnumRegValue $2 HKCU "${FILES_KEY}" $1
+      ${If} $2 == ""
+        ${Break}
+      ${EndIf}
+      IntOp $1 $1 + 1
+      StrCpy $R1 $2
+      Call ownership
+      ${If} $R0 == "ours"
+        Delete "$INSTDIR\$2"
+      ${EndIf}
+    ${Loop}
+  ${EndIf}
+  !insertmacro removeMadeFolders
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+FunctionEnd
+
+; With pages, a file setup could not write was told in NSIS's own box, whose Abort ends the
+; install here: what was made is taken back as when the setup stops itself.
+Function .onInstFailed
+  Call takeBack
 FunctionEnd
 
 ; Moves the file NAME ($R1) of the install folder, one of the installer's own, aside to a name
@@ -484,19 +500,46 @@ before, or it was changed, or it is a link)."
   Call tell
 FunctionEnd
 
+; After a file NAME ($R1) could not be written: the earlier one, moved aside to $R3 when MOVED
+; is 1, is put back, and the install ends.
+Function failToWrite
+  ${If} $R0 == 1
+  ${AndIfNot} ${FileExists} "$INSTDIR\$R1"
+    StrCpy $R5 "$INSTDIR\$R3"
+    StrCpy $R6 "$INSTDIR\$R1"
+    System::Call "kernel32::MoveFileExW(w R5, w R6, i 0) i .R8"
+    ${If} $R8 <> 0
+      DeleteRegValue HKCU "${FILES_KEY}" $R3
+    ${EndIf}
+  ${EndIf}
+  StrCpy $R2 "Setup cannot write $INSTDIR\$R1 (the disk is full, or the folder may not be written to): nothing was installed."
+  ${If} $fresh != 1
+    StrCpy $R2 "Setup cannot write $INSTDIR\$R1 (the disk is full, or the folder may not be written to): the update stopped half-way; the files it did not replace are the earlier version's."
+  ${EndIf}
+  Call fail
+FunctionEnd
+
 ; Installs the file NAME of the package, unless the one there is the user's.
 !macro putFile NAME
   StrCpy $R1 "${NAME}"
   Call ownership
   ${If} $R0 == "theirs"
     Call keep
-  ${ElseIf} $R0 == "ours"
-    Call moveAside
-    File "${STAGE}\${NAME}"
-    Call deleteAside
-    Call recordNew
   ${Else}
+    ${If} $R0 == "ours"
+      Call moveAside
+      StrCpy $R0 1
+    ${Else}
+      StrCpy $R0 0
+    ${EndIf}
+    ClearErrors
     File "${STAGE}\${NAME}"
+    ${If} ${Errors}
+      Call failToWrite
+    ${EndIf}
+    ${If} $R0 = 1
+      Call deleteAside
+    ${EndIf}
     Call recordNew
   ${EndIf}
 !macroend
@@ -526,6 +569,18 @@ setup would have to replace it: nothing was installed. Move it away and run the 
   ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
   ${If} $0 != $INSTDIR
     DeleteRegKey HKCU "${FILES_KEY}"
+    DeleteRegValue HKCU "${UNINSTALL_KEY}" "MadeFolders"
+    DeleteRegValue HKCU "${UNINSTALL_KEY}" "ListsSince"
+  ${EndIf}
+  ; The word lists the program writes from now on are the install's (a file of a list's name
+  ; that is older was there before: the user's); an update keeps the first install's time.
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "ListsSince"
+  ${If} $0 == ""
+    System::Call "*(i, i) p .r1"
+    System::Call "kernel32::GetSystemTimeAsFileTime(p r1)"
+    System::Call "*$1(i .r2, i .r3)"
+    System::Free $1
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "ListsSince" "$3 $2"
   ${EndIf}
   Call makeFolders
   Call nameInstDir
@@ -542,10 +597,17 @@ setup would have to replace it: nothing was installed. Move it away and run the 
   Call ownership
   ${If} $R0 == "ours"
     Call moveAside
-    WriteUninstaller "$INSTDIR\uninstall.exe"
-    Call deleteAside
+    StrCpy $R0 1
   ${Else}
-    WriteUninstaller "$INSTDIR\uninstall.exe"
+    StrCpy $R0 0
+  ${EndIf}
+  ClearErrors
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+  ${If} ${Errors}
+    Call failToWrite
+  ${EndIf}
+  ${If} $R0 = 1
+    Call deleteAside
   ${EndIf}
   Call recordNew
   ${If} $kept != ""
@@ -583,8 +645,28 @@ Section /o "Desktop shortcut" SecDesktop
 SectionEnd
 
 Function .onInit
+  ; The folder /D= names, as the user wrote it: NSIS itself would put its default folder in
+  ; place of one it finds wrong, and drop the / of C:\Words/nl, without a word.
+  StrCpy $namedFolder ""
+  Call findNamedFolder
+  ${If} $R2 != ""
+    Call takeFolder
+    ${If} $0 != ""
+      MessageBox MB_OK|MB_ICONEXCLAMATION $0 /SD IDOK
+      StrCpy $R2 $0
+      Call tell
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+    Call nameInstDir
+    StrCpy $namedFolder $INSTDIR
+  ${EndIf}
   ; An earlier version, found by its entry: installed over, in its folder, with its choices.
   ReadRegStr $earlierFolder HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  StrCpy $fresh 0
+  ${If} $earlierFolder == ""
+    StrCpy $fresh 1
+  ${EndIf}
   ${If} $earlierFolder != ""
   ${AndIf} ${FileExists} "$earlierFolder\nletter.exe"
     StrCpy $INSTDIR $earlierFolder
@@ -592,6 +674,12 @@ Function .onInit
     ReadRegDWORD $0 HKCU "${UNINSTALL_KEY}" "DesktopShortcut"
     ${If} $0 = 1
       !insertmacro SelectSection ${SecDesktop}
+    ${EndIf}
+    ${If} $namedFolder != ""
+    ${AndIf} $namedFolder != $earlierFolder
+      StrCpy $R2 "nletter $earlierVersion is installed in $earlierFolder: the update goes there, \
+beside its word lists, not into $namedFolder."
+      Call tell
     ${EndIf}
   ${Else}
     StrCpy $earlierFolder ""
@@ -656,6 +744,133 @@ Function nameFirstButton
     GetDlgItem $0 $HWNDPARENT 1
     SendMessage $0 ${WM_SETTEXT} 0 "STR:$firstButton"
   ${EndIf}
+FunctionEnd
+
+; The folder the command line's /D= names, as written there, in $R2 ("" when there is none).
+; As NSIS reads it: the rest of the line after the first " /D=".
+Function findNamedFolder
+  System::Call "kernel32::GetCommandLineW() w .R0"
+  StrCpy $R2 ""
+  StrCpy $R1 0
+  ${Do}
+    StrCpy $R3 $R0 4 $R1
+    ${If} $R3 == ""
+      ${Break}
+    ${ElseIf} $R3 S== " /D="
+      IntOp $R1 $R1 + 4
+      StrCpy $R2 $R0 "" $R1
+      ${Break}
+    ${EndIf}
+    IntOp $R1 $R1 + 1
+  ${Loop}
+FunctionEnd
+
+; Takes the folder $R2, as the user wrote it (after /D= or in the folder page's field), as
+; $INSTDIR, or sets $0 to why it cannot be taken ("" when taken). A / is taken as the \ it
+; stands for; a \\?\ before the path is dropped (Apps & features and the uninstaller know a
+; folder by its plain name); a device (\\.\), a path without its drive, a drive's root, a
+; drive or share that is not there, and a character no name may hold are refused.
+Function takeFolder
+  StrCpy $0 ""
+  StrCpy $R3 $R2 4
+  ${If} $R3 == "\\.\"
+  ${OrIf} $R3 == "//./"
+  ${OrIf} $R3 == "\\./"
+  ${OrIf} $R3 == "//.\"
+    StrCpy $0 "$R2 is a device's name, not a folder's: name a folder with its drive, such as \
+$LOCALAPPDATA\Programs\nletter."
+    Return
+  ${EndIf}
+  StrCpy $R4 ""
+  StrCpy $R1 0
+  ${Do}
+    StrCpy $R3 $R2 1 $R1
+    ${If} $R3 == ""
+      ${Break}
+    ${ElseIf} $R3 == "/"
+      StrCpy $R3 "\"
+    ${ElseIf} $R3 == "*"
+    ${OrIf} $R3 == "?"
+    ${OrIf} $R3 == "|"
+    ${OrIf} $R3 == "<"
+    ${OrIf} $R3 == ">"
+    ${OrIf} $R3 == '"'
+    ${OrIf} $R3 == ":"
+      ; But for the drive's colon and the ? of \\?\ before the path.
+      StrCpy $R6 $R4 3
+      ${If} $R3 == ":"
+      ${AndIf} $R1 = 1
+      ${ElseIf} $R3 == ":"
+      ${AndIf} $R1 = 5
+      ${AndIf} $R6 == "\\?"
+      ${ElseIf} $R3 == "?"
+      ${AndIf} $R1 = 2
+      ${AndIf} $R4 == "\\"
+      ${Else}
+        StrCpy $0 "$R2 holds $R3, which no folder's name may hold: choose another name."
+        Return
+      ${EndIf}
+    ${EndIf}
+    StrCpy $R4 "$R4$R3"
+    IntOp $R1 $R1 + 1
+  ${Loop}
+  StrCpy $R3 $R4 8
+  ${If} $R3 == "\\?\UNC\"
+    StrCpy $R4 $R4 "" 8
+    StrCpy $R4 "\\$R4"
+  ${Else}
+    StrCpy $R3 $R4 4
+    ${If} $R3 == "\\?\"
+      StrCpy $R4 $R4 "" 4
+    ${EndIf}
+  ${EndIf}
+  ; Without the closing \.
+  ${Do}
+    StrCpy $R3 $R4 "" -1
+    ${If} $R3 != "\"
+      ${Break}
+    ${EndIf}
+    StrCpy $R4 $R4 -1
+  ${Loop}
+  ; The root: a drive (C:\) or a share (\\server\share\), and what is in it ($R6).
+  StrCpy $R3 $R4 2
+  StrCpy $R5 $R4 1 1
+  StrCpy $R7 $R4 1 2
+  ${If} $R3 == "\\"
+    StrCpy $R1 2
+    StrCpy $R8 0  ; the \ seen after the server, then the share
+    ${Do}
+      StrCpy $R3 $R4 1 $R1
+      ${If} $R3 == ""
+        ${Break}
+      ${ElseIf} $R3 == "\"
+        IntOp $R8 $R8 + 1
+        ${If} $R8 = 2
+          ${Break}
+        ${EndIf}
+      ${EndIf}
+      IntOp $R1 $R1 + 1
+    ${Loop}
+    StrCpy $R5 $R4 $R1
+    StrCpy $R6 $R4 "" $R1
+    StrCpy $R6 $R6 "" 1
+  ${ElseIf} "$R5$R7" == ":\"
+  ${OrIf} "$R5$R7" == ":"
+    StrCpy $R5 $R4 2
+    StrCpy $R6 $R4 "" 3
+  ${Else}
+    StrCpy $0 "$R2 is not a full path: name the folder with its drive, such as C:\Words."
+    Return
+  ${EndIf}
+  ${IfNot} ${FileExists} "$R5\*.*"
+    StrCpy $0 "$R2 is on $R5, which is not there: name a folder on a drive you have."
+    Return
+  ${EndIf}
+  ${If} $R6 == ""
+    StrCpy $0 "$R2 is the root of $R5: name a folder of its own, such as $R5\nletter."
+    Return
+  ${EndIf}
+  StrCpy $INSTDIR $R4
 FunctionEnd
 
 ; The shell expands %1, %PATH% and the like in the command Open with runs, the program's path
@@ -806,6 +1021,18 @@ Function findOthersFiles
 FunctionEnd
 
 Function refuseFolder
+  ; The field as typed: NSIS drops a / it finds there.
+  FindWindow $1 "#32770" "" $HWNDPARENT
+  GetDlgItem $1 $1 1019
+  System::Call "user32::GetWindowTextW(p r1, w .R2, i ${NSIS_MAX_STRLEN})"
+  Call takeFolder
+  ${If} $0 != ""
+    MessageBox MB_OK|MB_ICONEXCLAMATION $0
+    Abort
+  ${EndIf}
+  Call nameInstDir
+  ; And in the field, which the page reads again as it is left.
+  SendMessage $1 ${WM_SETTEXT} 0 "STR:$INSTDIR"
   Call findPercent
   ${If} $0 == ""
     Call findSystemFolder
@@ -875,6 +1102,50 @@ Section "un.${TITLE}" SecUnProgram
   ${Loop}
 SectionEnd
 
+; Whether the name $R1 is one the program gives its word lists, in $R0 (1 or 0): an optional
+; minus sign, decimal digits, "_letter_words", a tag of at most three characters, ".txt".
+Function un.isListName
+  StrCpy $R0 0
+  StrCpy $R2 0  ; where the digits begin
+  StrCpy $R3 $R1 1
+  ${If} $R3 == "-"
+    StrCpy $R2 1
+  ${EndIf}
+  StrCpy $R4 $R2
+  ${Do}
+    StrCpy $R3 $R1 1 $R4
+    ${If} $R3 == ""
+      ${Break}
+    ${EndIf}
+    StrCpy $R5 "0123456789"
+    ${Do}
+      StrCpy $R6 $R5 1
+      ${If} $R6 == ""
+      ${OrIf} $R6 == $R3
+        ${Break}
+      ${EndIf}
+      StrCpy $R5 $R5 "" 1
+    ${Loop}
+    ${If} $R6 == ""
+      ${Break}
+    ${EndIf}
+    IntOp $R4 $R4 + 1
+  ${Loop}
+  ${If} $R4 > $R2
+    StrCpy $R3 $R1 13 $R4
+    IntOp $R4 $R4 + 13
+    StrLen $R5 $R1
+    IntOp $R5 $R5 - $R4
+    IntOp $R5 $R5 - 4  ; the tag's length
+    StrCpy $R6 $R1 "" -4
+    ${If} $R3 S== "_letter_words"
+    ${AndIf} $R6 S== ".txt"
+    ${AndIf} $R5 >= 0
+    ${AndIf} $R5 <= 3
+      StrCpy $R0 1
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
 ; Whether the name $R1 is a plain name of the folder's, with no \, / or : (nothing else, such
 ; as ..\x, is ever recorded), in $R0 (1 or 0). Uses $R2, $R3.
 Function un.isPlainName
@@ -894,6 +1165,40 @@ Function un.isPlainName
   ${Loop}
 FunctionEnd
 
+; Whether the entry $R1 of the folder is a word list of the install's, in $R0 (1 or 0): a plain
+; file by a list's name, last written since the install (one older was there before it: the
+; user's). An install by an older setup recorded no time: its lists are told by their names.
+Function un.isOwnList
+  Push $R1
+  Call un.isListName
+  Pop $R1
+  ${If} $R0 = 0
+    Return
+  ${EndIf}
+  Call un.entryState
+  ${If} $R0 == ""
+  ${OrIf} $R0 == "link"
+    StrCpy $R0 0
+    Return
+  ${EndIf}
+  ReadRegStr $R2 HKCU "${UNINSTALL_KEY}" "ListsSince"
+  ${If} $R2 == ""
+    StrCpy $R0 1
+    Return
+  ${EndIf}
+  ${WordFind} $R0 " " "+3" $R3  ; the list's time, high and low
+  ${WordFind} $R0 " " "+4" $R4
+  ${WordFind} $R2 " " "+1" $R5  ; the install's
+  ${WordFind} $R2 " " "+2" $R6
+  StrCpy $R0 0
+  ${If} $R3 > $R5
+    StrCpy $R0 1
+  ${ElseIf} $R3 = $R5
+  ${AndIf} $R4 U>= $R6
+    StrCpy $R0 1
+  ${EndIf}
+FunctionEnd
+
 ; The lists by the names the program gives them, plain files only: a file of the user's whose
 ; name merely holds "_letter_words" stays, and so do links and folders.
 Section /o "un.Word lists" SecUnLists
@@ -905,14 +1210,9 @@ Section /o "un.Word lists" SecUnLists
       ${ExitDo}
     ${EndIf}
     StrCpy $R1 $9
-    Call un.isListName
+    Call un.isOwnList
     ${If} $R0 = 1
-      StrCpy $R1 $9
-      Call un.entryState
-      ${If} $R0 != ""
-      ${AndIf} $R0 != "link"
-        Delete "$INSTDIR\$9"
-      ${EndIf}
+      Delete "$INSTDIR\$9"
     ${EndIf}
     FindNext $8 $9
   ${Loop}
@@ -924,6 +1224,14 @@ Function un.onInit
   ; Only the uninstaller of the install its entry names removes it: one in a copy of the folder,
   ; or left after the entry has gone, would take away another install's shortcuts and entries.
   ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ; An older setup kept a /D=\\?\C:\... as it was given: the same folder.
+  StrCpy $1 $0 4
+  ${If} $1 == "\\?\"
+    StrCpy $0 $0 "" 4
+    ${If} $0 == $INSTDIR
+      WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" $0
+    ${EndIf}
+  ${EndIf}
   ${If} $0 != $INSTDIR
     ${If} $0 == ""
       StrCpy $0 "nletter is not installed (Apps & features has no entry of it): this uninstaller, in \
@@ -954,16 +1262,11 @@ removed. Uninstall it from Apps & features, or delete this folder yourself."
       ${ExitDo}
     ${EndIf}
     StrCpy $R1 $9
-    Call un.isListName
+    Call un.isOwnList
     ${If} $R0 = 1
       StrCpy $R1 $9
-      Call un.entryState
-      ${If} $R0 != ""
-      ${AndIf} $R0 != "link"
-        StrCpy $R1 $9
-        Call un.sizeInKB
-        IntOp $0 $0 + $R0
-      ${EndIf}
+      Call un.sizeInKB
+      IntOp $0 $0 + $R0
     ${EndIf}
     FindNext $8 $9
   ${Loop}
@@ -974,26 +1277,6 @@ FunctionEnd
 ; Last: the folders the installer made, each only when empty, then the entry itself, so that
 ; its absence says the uninstaller is done.
 Section "-un.folders and entry"
-  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "MadeFolders"
-  ${DoWhile} $0 != ""
-    StrCpy $1 $0
-    StrCpy $2 ""
-    ; $1 = the first path of the list, $2 = the rest.
-    StrCpy $3 0
-    ${Do}
-      StrCpy $4 $0 1 $3
-      ${If} $4 == ""
-        ${Break}
-      ${ElseIf} $4 == "|"
-        StrCpy $1 $0 $3
-        IntOp $3 $3 + 1
-        StrCpy $2 $0 "" $3
-        ${Break}
-      ${EndIf}
-      IntOp $3 $3 + 1
-    ${Loop}
-    RMDir $1
-    StrCpy $0 $2
-  ${Loop}
+  !insertmacro removeMadeFolders
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd
