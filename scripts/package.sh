@@ -95,7 +95,8 @@ built=
 package_linux() {
   # GTK (for the windows' module beside the program) and the C and C++ libraries are the system's. Linking libstdc++ in
   # would make the program need a newer C library (2.36 instead of 2.34: Ubuntu 22.04 would
-  # be left out), while every desktop has a libstdc++ recent enough.
+  # be left out). The system's libstdc++ must be GCC 12's or newer (GLIBCXX_3.4.30): the
+  # installer asks the loader, and refuses a system whose library is older.
   release_build "$work/linux" linux
   version=$(cat "$built/nletter-version.txt")
   local name=nletter-$version-linux-x86_64

@@ -282,6 +282,25 @@ def test_without_gtk_the_user_is_told_how_to_get_it(user):
     assert not (user.app / "nletter").exists()
 
 
+# A library that is there but older than the program needs (the C++ library of GCC 11, an older C
+# library) stops the program as surely as a missing one; the loader says so on standard error, in
+# either quoting of the glibc versions.
+@pytest.mark.parametrize("told", [
+    "./nletter: /lib/x86_64-linux-gnu/libstdc++.so.6: version `GLIBCXX_3.4.30' not found (required by ./nletter)",
+    "./nletter: /lib/x86_64-linux-gnu/libc.so.6: version 'GLIBC_2.34' not found (required by ./nletter)",
+], ids=["backquoted", "quoted"])
+def test_a_library_older_than_the_program_needs_stops_the_install(user, told):
+    tools = user.root / "tools"
+    tools.mkdir()
+    ldd = tools / "ldd"
+    ldd.write_text(f'#!/bin/sh\necho "\tlibc.so.6 => /lib/libc.so.6"\ncat >&2 <<\'TOLD\'\n{told}\nTOLD\n')
+    ldd.chmod(0o755)
+    status, said = user.install(PATH=f"{tools}:/usr/bin:/bin")
+    version = told.split("version ")[1][1:].split("'")[0]
+    assert status == 1 and f"nletter cannot start here: this system lacks {version} (of " in said, said
+    assert not (user.app / "nletter").exists()
+
+
 # --- Only its own files -----------------------------------------------------------------------------
 def test_the_record_names_what_the_install_made(user):
     (user.home / ".local").mkdir()  # the user's already: not the install's to remove

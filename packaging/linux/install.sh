@@ -745,9 +745,13 @@ refresh_caches() {  # refresh_caches install|uninstall
 
 # The libraries a file of the program needs and this system lacks, one line each; nothing
 # where ldd cannot tell.
+# What the dynamic loader would not find for a program: a library that is not there, and a version
+# of one that is there but older than the program needs (GCC's C++ library of an older system):
+# the loader names the latter on standard error, and the program cannot start either way.
 missing_libraries() {
   command -v ldd >/dev/null 2>&1 || return 0
-  ldd "$1" 2>/dev/null | sed -n 's/^[[:space:]]*\([^ ]*\) => not found.*/\1/p'
+  ldd "$1" 2>&1 | sed -n -e 's/^[[:space:]]*\([^ ]*\) => not found.*/\1/p' \
+    -e "s/^.*: \([^: ]*\): version [\`']\([^\`']*\)' not found.*/\2 (of \1)/p"
 }
 
 install_all() {

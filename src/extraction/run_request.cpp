@@ -27,7 +27,7 @@ RunRequest requestedRun() {
 
 WideText helpText() {
   const std::u16string text =
-      u"nletter lists the words of one length that a scrabble dictionary holds (a Unicode text file, "
+      u"nletter lists the words of one length that a scrabble dictionary holds (a UTF-8 text file, "
       u"one word a line) in a shuffled order, writes them into a file and opens it in a text editor. "
       u"The dictionary's first line is taken as a header and never read as a word; lines end with a "
       u"line feed alone.\r\n"
@@ -37,7 +37,8 @@ WideText helpText() {
       u"(Open with, Send to).\r\n"
       u"- From the menu (Start menu, applications menu): a window asks which dictionary.\r\n"
       u"- nletter DICTIONARY: asks for the length, then writes the list.\r\n"
-      u"- nletter --choose [DICTIONARY]: the same; without a dictionary, a window asks which.\r\n"
+      u"- nletter --choose [DICTIONARY]: the same; without a dictionary, a window asks which (on a "
+      u"terminal, the terminal).\r\n"
       u"- nletter --help or -h: this text; nletter --version: the version.\r\n"
       u"A dictionary named like one of these options is named as a path: nletter ./--help\r\n"
       u"\r\n"
