@@ -299,7 +299,9 @@ def open_dialog(app, display):
     yield run
     for run in runs:
         told = run.told()
-        assert "Gtk-CRITICAL" not in told, told
+        # And no warning of GTK's for a recent file of another program's, which would print the
+        # user's other files into the session's log.
+        assert "Gtk-CRITICAL" not in told and "No registered application" not in told, told
 
 
 def _home(app, documents=None):
@@ -311,6 +313,36 @@ def _home(app, documents=None):
         (home / ".config").mkdir(exist_ok=True)
         (home / ".config" / "user-dirs.dirs").write_text(f'XDG_DOCUMENTS_DIR="$HOME/{documents}"\n')
     return home
+
+
+_RECENT = """<?xml version="1.0" encoding="UTF-8"?>
+<xbel version="1.0" xmlns:bookmark="http://www.freedesktop.org/standards/desktop-bookmarks"
+      xmlns:mime="http://www.freedesktop.org/standards/shared-mime-info">
+{}
+</xbel>
+"""
+_RECENT_ITEM = """  <bookmark href="{uri}" added="2027-01-01T10:00:00Z" modified="2027-01-01T10:00:00Z"
+            visited="2027-01-01T10:00:00Z">
+    <info><metadata owner="http://freedesktop.org">
+      <mime:mime-type type="text/plain"/>
+      <bookmark:applications>
+        <bookmark:application name="{program}" exec="&apos;{program} %u&apos;"
+                              modified="2027-01-01T10:00:00Z" count="1"/>
+      </bookmark:applications>
+    </metadata></info>
+  </bookmark>"""
+
+
+def _others_recent_files(home, folder):
+    """The desktop's recent files of a home whose user opened files of FOLDER with other
+    programs, never with this one."""
+    items = []
+    for name, program in (("report.odt", "LibreOffice"), ("notes.txt", "org.gnome.gedit")):
+        (folder / name).write_bytes(b"LEX\nzzz\n")
+        items.append(_RECENT_ITEM.format(uri=(folder / name).as_uri(), program=program))
+    recent = home / ".local" / "share" / "recently-used.xbel"
+    recent.parent.mkdir(parents=True, exist_ok=True)
+    recent.write_text(_RECENT.format("\n".join(items)))
 
 
 # Started from the menu, the program asks for the dictionary in GTK's Open dialog: a path typed
@@ -337,18 +369,21 @@ def test_the_open_dialog(app, open_dialog, typed, last, written):
 # Where the dialog opens, found by the name alone typed into it: a bare name is a file in the
 # dialog's folder. The folder of the dictionary last chosen in it, else the documents folder, else
 # the home; never the folder the program is started in, nor its own (a file of the same name
-# waits in each).
+# waits in each), nor that of files other programs opened.
 @pytest.mark.parametrize("documents, made, chosen_before, expected", [
     pytest.param("Papers", "Papers", False, "Papers", id="the documents folder in a fresh home"),
     pytest.param("Papers", None, False, ".", id="the home when the documents folder is missing"),
     pytest.param(None, "Papers", False, ".", id="the home without user-dirs.dirs"),
     pytest.param("Papers", "Papers", True, "words", id="the folder of the dictionary chosen before"),
+    pytest.param("Papers", "Papers", "others", "Papers", id="the documents folder after other programs' files"),
 ])
 def test_the_open_dialog_starts_where_dictionaries_are(app, open_dialog, documents, made, chosen_before, expected):
     home = _home(app, documents)
     if made:
         (home / made).mkdir()
-    if chosen_before:
+    if chosen_before == "others":
+        _others_recent_files(home, app.scratch)
+    elif chosen_before:
         first = open_dialog(home)
         first.type_name(app.dictionary)
         first.close_with("Return")

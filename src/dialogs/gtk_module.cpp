@@ -442,7 +442,9 @@ std::string lastChosenFolder() {
     const gchar* exec = nullptr;
     guint count = 0;
     time_t when = 0;
-    if (!program || !gtk_recent_info_is_local(info) ||
+    // Asked first whether the item is this program's at all: GTK warns of every other
+    // program's file asked about, and the warning names the file in the session's log.
+    if (!program || !gtk_recent_info_is_local(info) || !gtk_recent_info_has_application(info, program) ||
         !gtk_recent_info_get_application_info(info, program, &exec, &count, &when) || when < latest) {
       continue;
     }
