@@ -12,13 +12,16 @@ program itself, answered with real key presses, and photographed into the artifa
 import contextlib
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 import time
+from pathlib import Path
 
 import pytest
 
 from harness.display import Deadline, until
-from harness.program import LIST_OF_3, WORDS, bytes_of, contents
+from harness.program import LIST_OF_3, WORDS, Installation, bytes_of, contents
 from harness.texts import HINT
 from harness.texts import QUESTION_ARGUMENT as QUESTION
 
@@ -248,7 +251,7 @@ class OpenDialogRun:
     recent files and the user's folders (user-dirs.dirs) from that home, and keeps its settings in
     memory (there is no settings service here). What GTK says on standard error is kept."""
 
-    def __init__(self, app, display, home, cwd=None, number=0, **variables):
+    def __init__(self, app, display, home, cwd=None, number=0, prefix=(), **variables):
         self.display = display
         self.stderr = app.scratch / f"open-dialog-{number}.stderr"
         env = on_display(app, display, HOME=home, XDG_CONFIG_HOME=home / ".config",
@@ -256,7 +259,7 @@ class OpenDialogRun:
                          GSETTINGS_BACKEND="memory", **variables)
         display.no_boxes()
         with open(self.stderr, "wb") as errors:
-            self.process = subprocess.Popen([app.program, "--choose"], env=env, cwd=cwd or app.scratch,
+            self.process = subprocess.Popen([*prefix, app.program, "--choose"], env=env, cwd=cwd or app.scratch,
                                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors)
         (self.dialog,) = until(lambda: _open_dialogs(display), 20, "the Open dialog on the screen")
         display.focus(self.dialog)
@@ -288,12 +291,12 @@ class OpenDialogRun:
 
 @pytest.fixture
 def open_dialog(app, display):
-    """open_dialog(home, cwd=None, **variables) starts a run on its Open dialog; each run's standard
-    error holds no GTK complaint once the case is done."""
+    """open_dialog(home, cwd=None, installation=app, prefix=(), **variables) starts a run on its
+    Open dialog; each run's standard error holds no GTK complaint once the case is done."""
     runs = []
 
-    def run(home, cwd=None, **variables):
-        runs.append(OpenDialogRun(app, display, home, cwd, len(runs), **variables))
+    def run(home, cwd=None, installation=None, prefix=(), **variables):
+        runs.append(OpenDialogRun(installation or app, display, home, cwd, len(runs), prefix, **variables))
         return runs[-1]
 
     yield run
@@ -343,6 +346,35 @@ def _others_recent_files(home, folder):
     recent = home / ".local" / "share" / "recently-used.xbel"
     recent.parent.mkdir(parents=True, exist_ok=True)
     recent.write_text(_RECENT.format("\n".join(items)))
+
+
+@pytest.fixture
+def as_a_user(build, app):
+    """An installation whose folders and home a user owns, and the prefix that runs the program
+    as that user: permissions hold for a user, not for root. From root, a user number of the
+    run's own; otherwise the suite's own user and installation."""
+    if os.geteuid() != 0:
+        home = app.scratch / "home"
+        home.mkdir()
+        yield app, home, ()
+        return
+    if not shutil.which("setpriv"):
+        pytest.skip("setpriv, to run as another user, is missing")
+    folder = Path(tempfile.mkdtemp(prefix="nletter-user-"))
+    try:
+        folder.chmod(0o755)
+        installation = Installation(build, folder)
+        home = folder / "home"
+        home.mkdir()
+        user = 2_000_000_000 + os.getpid() % 1_000_000
+        for path in (folder, *folder.rglob("*")):
+            os.chown(path, user, user)
+        yield installation, home, ("setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", "--")
+    finally:
+        for path in folder.rglob("*"):  # the folders a case locked, opened again for the removal
+            if path.is_dir() and not path.is_symlink():
+                path.chmod(0o755)
+        shutil.rmtree(folder)
 
 
 # Started from the menu, the program asks for the dictionary in GTK's Open dialog: a path typed
@@ -398,6 +430,38 @@ def test_the_open_dialog_starts_where_dictionaries_are(app, open_dialog, documen
     run.close_with("Return")
     assert run.display.answer(run.process, TYPE_3, "key Return") == 0
     assert bytes_of(app.output("3_letter_wordsdef.txt")) == LIST_OF_3
+
+
+# A start folder that is there but cannot be listed by the user (a folder they may pass through
+# and not read, or one closed to them) would open on GTK's "Permission denied": the dialog opens
+# in the next folder of the order instead.
+@pytest.mark.parametrize("locked, mode, expected", [
+    pytest.param("last", 0o311, "Papers", id="the documents folder when the last one cannot be listed"),
+    pytest.param("documents", 0o000, ".", id="the home when the documents folder is closed"),
+    pytest.param("documents", 0o100, ".", id="the home when the documents folder cannot be listed"),
+])
+def test_the_open_dialog_passes_over_a_folder_it_cannot_list(as_a_user, open_dialog, locked, mode, expected):
+    installation, home, prefix = as_a_user
+    (home / ".config").mkdir(exist_ok=True)
+    (home / ".config" / "user-dirs.dirs").write_text('XDG_DOCUMENTS_DIR="$HOME/Papers"\n')
+    last = installation.scratch / "last"
+    for folder in (home / "Papers", last):
+        folder.mkdir()
+        folder.joinpath("ABCdef.txt").write_bytes(b"LEX\nzzz\n")
+    if locked == "last":
+        recent = home / ".local" / "share" / "recently-used.xbel"
+        recent.parent.mkdir(parents=True)
+        recent.write_text(_RECENT.format(_RECENT_ITEM.format(uri=(last / "ABCdef.txt").as_uri(), program="nletter")))
+    (home / expected / "ABCdef.txt").write_bytes(WORDS)
+    for path in (home, *home.rglob("*")):
+        shutil.chown(path, home.stat().st_uid, home.stat().st_gid)
+    (last if locked == "last" else home / "Papers").chmod(mode)
+    run = open_dialog(home, cwd=installation.app, installation=installation, prefix=prefix)
+    run.type_name("ABCdef.txt")
+    run.display.screenshot("linux-open-dialog-unlisted-folder")
+    run.close_with("Return")
+    assert run.display.answer(run.process, TYPE_3, "key Return") == 0
+    assert bytes_of(installation.output("3_letter_wordsdef.txt")) == LIST_OF_3
 
 
 def _message_over(run):

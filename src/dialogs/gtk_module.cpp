@@ -2,6 +2,7 @@
 // them what desktop users and their screen readers expect: the accessibility tree, the
 // desktop's theme and keys, native Wayland windows.
 #include <gdk/gdk.h>
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -468,13 +469,19 @@ std::string lastChosenFolder() {
 // (as xdg-user-dirs names it), else their home. Left to itself, GTK opens on an empty "Recent" in
 // a fresh home, and a Ctrl+L from there moves the focus into a location field that is never
 // realized (GTK then complains of every key it is given).
+// A folder that is there but that the user may not list is passed over for the next one:
+// the dialog would open on GTK's "Permission denied" over an empty list.
+bool listable(const std::string& folder) {
+  return !folder.empty() && g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR) && g_access(folder.c_str(), R_OK | X_OK) == 0;
+}
+
 std::string startFolder() {
   std::string folder = lastChosenFolder();
-  if (folder.empty()) {
+  if (!listable(folder)) {
     const gchar* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-    if (documents && g_file_test(documents, G_FILE_TEST_IS_DIR)) folder = documents;
+    folder = documents ? documents : "";
   }
-  if (folder.empty()) folder = g_get_home_dir();
+  if (!listable(folder)) folder = g_get_home_dir();
   return folder;
 }
 
