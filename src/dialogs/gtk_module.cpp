@@ -465,16 +465,17 @@ std::string lastChosenFolder() {
   return folder;
 }
 
+// A folder that is there but that the user may not list is passed over for the next one:
+// the dialog would open on GTK's "Permission denied" over an empty list.
+bool listable(const std::string& folder) {
+  return !folder.empty() && g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR) &&
+         g_access(folder.c_str(), R_OK | X_OK) == 0;
+}
+
 // Where the dialog opens: where the user last found a dictionary, else their documents folder
 // (as xdg-user-dirs names it), else their home. Left to itself, GTK opens on an empty "Recent" in
 // a fresh home, and a Ctrl+L from there moves the focus into a location field that is never
 // realized (GTK then complains of every key it is given).
-// A folder that is there but that the user may not list is passed over for the next one:
-// the dialog would open on GTK's "Permission denied" over an empty list.
-bool listable(const std::string& folder) {
-  return !folder.empty() && g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR) && g_access(folder.c_str(), R_OK | X_OK) == 0;
-}
-
 std::string startFolder() {
   std::string folder = lastChosenFolder();
   if (!listable(folder)) {
