@@ -253,6 +253,8 @@ class OpenDialogRun:
 
     def __init__(self, app, display, home, cwd=None, number=0, prefix=(), **variables):
         self.display = display
+        # GTK's own complaints a case expects, as parts of their lines.
+        self.tolerated = ()
         self.stderr = app.scratch / f"open-dialog-{number}.stderr"
         env = on_display(app, display, HOME=home, XDG_CONFIG_HOME=home / ".config",
                          XDG_DATA_HOME=home / ".local/share", XDG_CACHE_HOME=home / ".cache",
@@ -301,7 +303,8 @@ def open_dialog(app, display):
 
     yield run
     for run in runs:
-        told = run.told()
+        told = "\n".join(line for line in run.told().splitlines()
+                         if not any(part in line for part in run.tolerated))
         # And no warning of GTK's for a recent file of another program's, which would print the
         # user's other files into the session's log.
         assert "Gtk-CRITICAL" not in told and "No registered application" not in told, told
@@ -493,6 +496,26 @@ def test_the_open_dialog_tells_a_name_of_no_file(app, open_dialog):
     assert run.process.wait(timeout=20) == 0
     assert display.boxes() == [], "no box of the program's says the file is missing"
     assert app.outputs() == [] and app.editor_calls() is None
+
+
+# A typed path to a file the user may not reach (in a folder closed to them) names a file that is
+# there: the dialog takes it, and the run ends on the program's own error box with the reason, not
+# on "There is no such file" over the dialog.
+def test_the_open_dialog_takes_a_file_the_user_may_not_reach(as_a_user, open_dialog):
+    installation, home, prefix = as_a_user
+    closed = installation.scratch / "closed"
+    closed.mkdir()
+    closed.joinpath("LEX19.txt").write_bytes(WORDS)
+    shutil.chown(closed, home.stat().st_uid, home.stat().st_gid)
+    closed.chmod(0)
+    run = open_dialog(home, cwd=installation.app, installation=installation, prefix=prefix)
+    # The location field's completion, typed into a folder that cannot be listed, asks a list it
+    # never made of every further letter: GTK's own fault, whoever types there.
+    run.tolerated = ("gtk_tree_model_get_iter_first: assertion 'GTK_IS_TREE_MODEL (tree_model)'",)
+    run.type_name(closed / "LEX19.txt")
+    run.close_with("Return")
+    assert run.display.answer(run.process, "", "key Return", shots="linux-open-dialog-unreachable") == 1
+    assert installation.outputs() == [] and installation.editor_calls() is None
 
 
 # The Open dialog's window destroyed from outside (a tool, a window manager, the session ending),

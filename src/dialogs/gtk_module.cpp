@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -486,13 +488,21 @@ std::string startFolder() {
   return folder;
 }
 
+// Whether a chosen name names no file: only a name that is not there, or under a file, is one.
+// A file the user may not reach (in a folder closed to them) is there, and its run goes on to
+// the program's own "cannot be read" with the reason, as a file dropped on the program would.
+bool namesNoFile(const char* name) {
+  GStatBuf status;
+  return g_stat(name, &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 // A name typed for no file is told in the dialog, GTK's way, and the dialog stays with the name
 // in its field for the user to mend: the run goes on only with a file that is there. A folder's
 // name never comes here: the dialog opens the folder.
 void refuseNameOfNoFile(GtkDialog* dialog, gint response, gpointer) {
   if (response != GTK_RESPONSE_ACCEPT) return;
   gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-  if (name && !g_file_test(name, G_FILE_TEST_EXISTS)) {
+  if (name && namesNoFile(name)) {
     g_signal_stop_emission_by_name(dialog, "response");
     gchar* shown = g_filename_display_name(name);
     const auto flags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
@@ -535,7 +545,7 @@ void describeChooser(GtkFileChooser* files) {
 bool takeChosen(GtkFileChooser* files, char* path, std::size_t capacity, bool* absent) {
   bool chosen = false;
   if (gchar* name = gtk_file_chooser_get_filename(files)) {
-    *absent = !g_file_test(name, G_FILE_TEST_EXISTS);
+    *absent = namesNoFile(name);
     const std::size_t length = std::strlen(name);
     chosen = !*absent && length < capacity;
     if (chosen) std::memcpy(path, name, length + 1);
