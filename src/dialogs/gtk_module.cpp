@@ -12,6 +12,7 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -388,6 +389,66 @@ IconOfMessage iconOf(MessageIcon icon) {
   return {nullptr, nullptr};
 }
 
+// The part of the screen a box may take: the work area (without panels and docks) of the monitor
+// the pointer is on, where the box is centred.
+GdkRectangle workArea() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = nullptr;
+  if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
+    if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
+      gint x = 0, y = 0;
+      gdk_device_get_position(pointer, nullptr, &x, &y);
+      monitor = gdk_display_get_monitor_at_point(display, x, y);
+    }
+  }
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  GdkRectangle area{0, 0, 0, 0};
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  return area;
+}
+
+// A caret moved by the keys in a text taller than its view takes the view with it: the user who
+// reads the box by the keys reaches every line, and the buttons stay where they are.
+void keepCaretInView(GtkLabel* label, GtkMovementStep, gint, gboolean, gpointer scroller) {
+  gint caret = 0;
+  g_object_get(label, "cursor-position", &caret, nullptr);
+  PangoLayout* layout = gtk_label_get_layout(label);
+  const char* shown = pango_layout_get_text(layout);
+  PangoRectangle place;
+  pango_layout_index_to_pos(layout, static_cast<int>(g_utf8_offset_to_pointer(shown, caret) - shown), &place);
+  gint left = 0, top = 0;
+  gtk_label_get_layout_offsets(label, &left, &top);
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(GTK_WIDGET(label), &allocation);
+  const double y = top - allocation.y + PANGO_PIXELS(place.y);
+  GtkAdjustment* view = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller));
+  gtk_adjustment_clamp_page(view, y, y + PANGO_PIXELS(place.height));
+}
+
+// A box fits the work area, whatever its text (a path thousands of letters long, large text): its
+// lines are made shorter when it would be wider, and its text scrolls when it would be taller,
+// room kept for the window manager's title bar. Its buttons are always on the screen.
+void fitToWorkArea(GtkWidget* dialog, GtkWidget* message, GtkWidget* scroller) {
+  const GdkRectangle area = workArea();
+  if (area.width <= 0 || area.height <= 0) return;
+  const int titleBar = px(48);
+  GtkRequisition box, text;
+  gtk_widget_get_preferred_size(dialog, nullptr, &box);
+  gtk_widget_get_preferred_size(message, nullptr, &text);
+  if (box.width > area.width && text.width > 0) {
+    const int room = area.width - (box.width - text.width);
+    const int chars = gtk_label_get_max_width_chars(GTK_LABEL(message));
+    gtk_label_set_max_width_chars(GTK_LABEL(message), std::max(8, chars * std::max(room, 1) / text.width));
+    gtk_widget_get_preferred_size(dialog, nullptr, &box);
+  }
+  gtk_widget_get_preferred_size(scroller, nullptr, &text);
+  if (box.height > area.height - titleBar) {
+    const int room = area.height - titleBar - (box.height - text.height);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroller), std::max(px(48), room));
+  }
+}
+
 std::int32_t showMessageInWindow(const char* text, std::uint32_t style, const char* caption) {
   const MessageButtons buttons = messageButtons(style);
   // A message box is announced whole by screen readers, as GTK's own message dialogs are.
@@ -410,8 +471,15 @@ std::int32_t showMessageInWindow(const char* text, std::uint32_t style, const ch
   const std::string said = withLineFeeds(text);
   GtkWidget* message = newLabel(said);
   gtk_label_set_max_width_chars(GTK_LABEL(message), 70);
-  gtk_widget_set_valign(message, GTK_ALIGN_CENTER);
-  gtk_box_pack_start(GTK_BOX(content), message, TRUE, TRUE, 0);
+  // In a view of its own, which scrolls only when the text is taller than the screen allows.
+  GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller), TRUE);
+  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroller), TRUE);
+  gtk_widget_set_valign(scroller, GTK_ALIGN_CENTER);
+  gtk_container_add(GTK_CONTAINER(scroller), message);
+  g_signal_connect_after(message, "move-cursor", G_CALLBACK(keepCaretInView), scroller);
+  gtk_box_pack_start(GTK_BOX(content), scroller, TRUE, TRUE, 0);
   atk_object_set_description(gtk_widget_get_accessible(dialog), said.c_str());
 
   // The buttons in the desktop's order, each with its mnemonic (_Yes, _No...).
@@ -425,6 +493,9 @@ std::int32_t showMessageInWindow(const char* text, std::uint32_t style, const ch
   }
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), buttons.ids[buttons.defaultIndex]);
   g_signal_connect(dialog, "key-press-event", G_CALLBACK(onMessageKey), const_cast<MessageButtons*>(&buttons));
+  // Measured as it will be shown, before it is on the screen.
+  gtk_widget_show_all(gtk_dialog_get_content_area(GTK_DIALOG(dialog)));
+  fitToWorkArea(dialog, message, scroller);
   placeBox(dialog, -1, -1);
   ShownBox box(dialog);
   return box.run(defaultButton, buttons.escapeId);
