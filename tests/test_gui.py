@@ -498,6 +498,33 @@ def test_the_open_dialog_tells_a_name_of_no_file(app, open_dialog):
     assert app.outputs() == [] and app.editor_calls() is None
 
 
+# Where GTK is told to use the desktop's portal (here none answers, and GTK shows its own dialog in
+# its place), the dialog is not the program's to keep open: a typed name of no file is told in a
+# message, and a new dialog asks again from the start folder, taking a typed name as the first.
+def test_the_portals_dialog_tells_a_name_of_no_file_and_asks_again(app, open_dialog):
+    home = _home(app, "Papers")
+    (home / "Papers").mkdir()
+    (home / "Papers" / "ABCdef.txt").write_bytes(WORDS)
+    run = open_dialog(home, GTK_USE_PORTAL="1")
+    display = run.display
+    run.type_name(app.scratch / "absent.txt")
+    run.close_with("Return")
+
+    def message():
+        return display.xdotool("search", "--onlyvisible", "--pid", str(run.process.pid)).split()
+    (told,) = until(message, 20, "the message that tells the name")
+    display.screenshot("linux-portal-dialog-no-file")
+    display.focus(told)
+    display.act("key Return")
+    (run.dialog,) = until(lambda: _open_dialogs(display), 20, "the Open dialog again")
+    display.focus(run.dialog)
+    time.sleep(0.5)  # a dialog just mapped may not yet take keys
+    run.type_name("ABCdef.txt")
+    run.close_with("Return")
+    assert display.answer(run.process, TYPE_3, "key Return") == 0
+    assert bytes_of(app.output("3_letter_wordsdef.txt")) == LIST_OF_3
+
+
 # A typed path to a file the user may not reach (in a folder closed to them) names a file that is
 # there: the dialog takes it, and the run ends on the program's own error box with the reason, not
 # on "There is no such file" over the dialog.

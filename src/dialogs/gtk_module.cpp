@@ -567,6 +567,19 @@ bool namesNoFile(const char* name) {
   return g_stat(name, &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
+// A name of no file told as GTK tells its own errors: over the dialog when it is ours, else in the
+// middle of the screen.
+void tellNoSuchFile(GtkWindow* dialog, const char* name) {
+  gchar* shown = g_filename_display_name(name);
+  const auto flags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
+  GtkWidget* error = gtk_message_dialog_new(dialog, flags, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "There is no such file");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(error), "%s\n\nCheck the file's name and folder.", shown);
+  g_free(shown);
+  if (!dialog) gtk_window_set_position(GTK_WINDOW(error), GTK_WIN_POS_CENTER);
+  ShownBox told(error);
+  gtk_dialog_run(GTK_DIALOG(error));
+}
+
 // A name typed for no file is told in the dialog, GTK's way, and the dialog stays with the name
 // in its field for the user to mend: the run goes on only with a file that is there. A folder's
 // name never comes here: the dialog opens the folder.
@@ -575,15 +588,7 @@ void refuseNameOfNoFile(GtkDialog* dialog, gint response, gpointer) {
   gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
   if (name && namesNoFile(name)) {
     g_signal_stop_emission_by_name(dialog, "response");
-    gchar* shown = g_filename_display_name(name);
-    const auto flags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
-    GtkWidget* error = gtk_message_dialog_new(GTK_WINDOW(dialog), flags, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK,
-                                              "There is no such file");
-    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(error), "%s\n\nCheck the file's name and folder.",
-                                             shown);
-    g_free(shown);
-    ShownBox told(error);
-    gtk_dialog_run(GTK_DIALOG(error));
+    tellNoSuchFile(GTK_WINDOW(dialog), name);
   }
   g_free(name);
 }
@@ -629,17 +634,24 @@ bool chooseFileInWindow(const char* title, char* path, std::size_t capacity) {
   bool chosen = false;
   bool absent = false;
   if (portalWanted()) {
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
-                                                                "_Open", "_Cancel");
-    describeChooser(GTK_FILE_CHOOSER(chooser));
-    // The portal's dialog is not ours to keep open: a name of no file has it asked again.
+    // The portal's dialog is not ours to keep open: a name of no file is told, and a new dialog
+    // asks again from the start folder (one asked again keeps its last place, "Recent", and
+    // takes no typed name any more).
     do {
       absent = false;
-      if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) != GTK_RESPONSE_ACCEPT) break;
-      chosen = takeChosen(GTK_FILE_CHOOSER(chooser), path, capacity, &absent);
+      GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                                  "_Open", "_Cancel");
+      describeChooser(GTK_FILE_CHOOSER(chooser));
+      if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+        chosen = takeChosen(GTK_FILE_CHOOSER(chooser), path, capacity, &absent);
+      }
+      gchar* name = absent ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser)) : nullptr;
+      gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
+      g_object_unref(chooser);
+      while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+      if (name) tellNoSuchFile(nullptr, name);
+      g_free(name);
     } while (absent);
-    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
-    g_object_unref(chooser);
   } else {
     GtkWidget* dialog = gtk_file_chooser_dialog_new(title, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
                                                     GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
