@@ -173,14 +173,14 @@ def display(artifacts, window_manager):
 @pytest.fixture
 def new_display(artifacts, window_manager):
     """A display of the case's own, for a screen of another size or resources of its own:
-    new_display(size) starts one (with the suite's window manager, unless managed=False); it
-    ends with the case."""
+    new_display(size) starts one (with the suite's window manager, unless managed=False, or with
+    the one named by manager=); it ends with the case."""
     started = []
 
-    def start(size="1280x800", managed=True):
+    def start(size="1280x800", managed=True, manager=None):
         process, name = display_module.start_xvfb(size)
         started.append(process)
-        manager = _managed(name, window_manager if managed else "none", started)
+        manager = _managed(name, manager or (window_manager if managed else "none"), started)
         return display_module.Display(name, artifacts, manager)
 
     yield start

@@ -191,6 +191,48 @@ def test_the_input_box_keeps_its_controls_apart_at_any_text_scale(read, new_disp
     assert "answer=<>\n" in reader.output()
 
 
+# A message box with a path of thousands of letters, at large text on a small screen: it fits the
+# screen with the window manager's title bar, its OK button on it, and a reader still reads the
+# whole text. Each case on a display of its own, managed as a desktop's.
+LONG_PATH = "/" + "/".join(f"segment{i:03}-of-a-long-path" for i in range(120)) + ".txt"
+
+
+@pytest.mark.parametrize("size, dpi_scale", [("800x600", "1"), ("1280x800", "1.6")])
+def test_a_message_box_with_a_long_path_fits_the_screen(read, new_display, dialog_driver, atspi, size, dpi_scale):
+    screen = new_display(size, manager="openbox")
+    env = dict({k: v for k, v in screen.env.items() if k != "GDK_SCALE"}, GDK_DPI_SCALE=dpi_scale)
+    text = f"The dictionary cannot be read:\n{LONG_PATH}\n\nIt is not there."
+    reader = read([dialog_driver, "message", "0x10", text.replace("\n", "\\n")], env, on=screen)
+    box = reader.window("alert")
+
+    def extents(accessible):
+        e = accessible.queryComponent().getExtents(atspi.DESKTOP_COORDS)
+        return (e.x, e.y, e.width, e.height)
+    width, height = (int(n) for n in size.split("x"))
+    # A window just shown may not yet have its size from the window manager.
+    window = until(lambda: (lambda e: e if e[2] > 1 and e[3] > 1 else None)(extents(box)), 10, "the box's size")
+    screen.screenshot(f"linux-long-message-{size}-{dpi_scale}", window=screen.box())
+    assert _inside(window, (0, 0, width, height)), f"the box {window} off the screen {size}"
+    (ok,) = reader.controls(box, "push button")
+    assert _inside(extents(ok), window), f"OK {extents(ok)} out of the box {window}"
+    (label,) = reader.controls(box, "label")
+    assert label.queryText().getText(0, -1) == text, "the whole text is there to be read"
+    until(lambda: reader.has(ok, "focused"), 10, "the focus on OK")
+    # The text read by the keys: from OK back to the text, its caret to the end; the view follows
+    # it, and the last line is then on the screen.
+    screen.focus(screen.box())
+    screen.act("key shift+Tab")
+    until(lambda: reader.has(label, "focused"), 10, "the focus on the text")
+    last = label.queryText()
+    end = tuple(last.getCharacterExtents(len(text) - 1, atspi.DESKTOP_COORDS))
+    assert not _inside(end, window), "the last line starts out of the view"
+    screen.act("key ctrl+End")
+    until(lambda: _inside(tuple(last.getCharacterExtents(len(text) - 1, atspi.DESKTOP_COORDS)), window), 10,
+          "the last line in the view")
+    reader.press(ok)
+    assert "answer=<1>\n" in reader.output()
+
+
 def test_the_input_box_cancelled(read, dialog_driver):
     reader = read([dialog_driver, "ask"])
     reader.press(reader.named(reader.window("dialog"), "push button", "Cancel"))

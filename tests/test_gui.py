@@ -12,13 +12,16 @@ program itself, answered with real key presses, and photographed into the artifa
 import contextlib
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 import time
+from pathlib import Path
 
 import pytest
 
 from harness.display import Deadline, until
-from harness.program import LIST_OF_3, WORDS, bytes_of, contents
+from harness.program import LIST_OF_3, WORDS, Installation, bytes_of, contents
 from harness.texts import HINT
 from harness.texts import QUESTION_ARGUMENT as QUESTION
 
@@ -248,15 +251,17 @@ class OpenDialogRun:
     recent files and the user's folders (user-dirs.dirs) from that home, and keeps its settings in
     memory (there is no settings service here). What GTK says on standard error is kept."""
 
-    def __init__(self, app, display, home, cwd=None, number=0, **variables):
+    def __init__(self, app, display, home, cwd=None, number=0, prefix=(), **variables):
         self.display = display
+        # GTK's own complaints a case expects, as parts of their lines.
+        self.tolerated = ()
         self.stderr = app.scratch / f"open-dialog-{number}.stderr"
         env = on_display(app, display, HOME=home, XDG_CONFIG_HOME=home / ".config",
                          XDG_DATA_HOME=home / ".local/share", XDG_CACHE_HOME=home / ".cache",
                          GSETTINGS_BACKEND="memory", **variables)
         display.no_boxes()
         with open(self.stderr, "wb") as errors:
-            self.process = subprocess.Popen([app.program, "--choose"], env=env, cwd=cwd or app.scratch,
+            self.process = subprocess.Popen([*prefix, app.program, "--choose"], env=env, cwd=cwd or app.scratch,
                                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors)
         (self.dialog,) = until(lambda: _open_dialogs(display), 20, "the Open dialog on the screen")
         display.focus(self.dialog)
@@ -288,18 +293,21 @@ class OpenDialogRun:
 
 @pytest.fixture
 def open_dialog(app, display):
-    """open_dialog(home, cwd=None, **variables) starts a run on its Open dialog; each run's standard
-    error holds no GTK complaint once the case is done."""
+    """open_dialog(home, cwd=None, installation=app, prefix=(), **variables) starts a run on its
+    Open dialog; each run's standard error holds no GTK complaint once the case is done."""
     runs = []
 
-    def run(home, cwd=None, **variables):
-        runs.append(OpenDialogRun(app, display, home, cwd, len(runs), **variables))
+    def run(home, cwd=None, installation=None, prefix=(), **variables):
+        runs.append(OpenDialogRun(installation or app, display, home, cwd, len(runs), prefix, **variables))
         return runs[-1]
 
     yield run
     for run in runs:
-        told = run.told()
-        assert "Gtk-CRITICAL" not in told, told
+        told = "\n".join(line for line in run.told().splitlines()
+                         if not any(part in line for part in run.tolerated))
+        # And no warning of GTK's for a recent file of another program's, which would print the
+        # user's other files into the session's log.
+        assert "Gtk-CRITICAL" not in told and "No registered application" not in told, told
 
 
 def _home(app, documents=None):
@@ -311,6 +319,65 @@ def _home(app, documents=None):
         (home / ".config").mkdir(exist_ok=True)
         (home / ".config" / "user-dirs.dirs").write_text(f'XDG_DOCUMENTS_DIR="$HOME/{documents}"\n')
     return home
+
+
+_RECENT = """<?xml version="1.0" encoding="UTF-8"?>
+<xbel version="1.0" xmlns:bookmark="http://www.freedesktop.org/standards/desktop-bookmarks"
+      xmlns:mime="http://www.freedesktop.org/standards/shared-mime-info">
+{}
+</xbel>
+"""
+_RECENT_ITEM = """  <bookmark href="{uri}" added="2027-01-01T10:00:00Z" modified="2027-01-01T10:00:00Z"
+            visited="2027-01-01T10:00:00Z">
+    <info><metadata owner="http://freedesktop.org">
+      <mime:mime-type type="text/plain"/>
+      <bookmark:applications>
+        <bookmark:application name="{program}" exec="&apos;{program} %u&apos;"
+                              modified="2027-01-01T10:00:00Z" count="1"/>
+      </bookmark:applications>
+    </metadata></info>
+  </bookmark>"""
+
+
+def _others_recent_files(home, folder):
+    """The desktop's recent files of a home whose user opened files of FOLDER with other
+    programs, never with this one."""
+    items = []
+    for name, program in (("report.odt", "LibreOffice"), ("notes.txt", "org.gnome.gedit")):
+        (folder / name).write_bytes(b"LEX\nzzz\n")
+        items.append(_RECENT_ITEM.format(uri=(folder / name).as_uri(), program=program))
+    recent = home / ".local" / "share" / "recently-used.xbel"
+    recent.parent.mkdir(parents=True, exist_ok=True)
+    recent.write_text(_RECENT.format("\n".join(items)))
+
+
+@pytest.fixture
+def as_a_user(build, app):
+    """An installation whose folders and home a user owns, and the prefix that runs the program
+    as that user: permissions hold for a user, not for root. From root, a user number of the
+    run's own; otherwise the suite's own user and installation."""
+    if os.geteuid() != 0:
+        home = app.scratch / "home"
+        home.mkdir()
+        yield app, home, ()
+        return
+    if not shutil.which("setpriv"):
+        pytest.skip("setpriv, to run as another user, is missing")
+    folder = Path(tempfile.mkdtemp(prefix="nletter-user-"))
+    try:
+        folder.chmod(0o755)
+        installation = Installation(build, folder)
+        home = folder / "home"
+        home.mkdir()
+        user = 2_000_000_000 + os.getpid() % 1_000_000
+        for path in (folder, *folder.rglob("*")):
+            os.chown(path, user, user)
+        yield installation, home, ("setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", "--")
+    finally:
+        for path in folder.rglob("*"):  # the folders a case locked, opened again for the removal
+            if path.is_dir() and not path.is_symlink():
+                path.chmod(0o755)
+        shutil.rmtree(folder)
 
 
 # Started from the menu, the program asks for the dictionary in GTK's Open dialog: a path typed
@@ -337,18 +404,21 @@ def test_the_open_dialog(app, open_dialog, typed, last, written):
 # Where the dialog opens, found by the name alone typed into it: a bare name is a file in the
 # dialog's folder. The folder of the dictionary last chosen in it, else the documents folder, else
 # the home; never the folder the program is started in, nor its own (a file of the same name
-# waits in each).
+# waits in each), nor that of files other programs opened.
 @pytest.mark.parametrize("documents, made, chosen_before, expected", [
     pytest.param("Papers", "Papers", False, "Papers", id="the documents folder in a fresh home"),
     pytest.param("Papers", None, False, ".", id="the home when the documents folder is missing"),
     pytest.param(None, "Papers", False, ".", id="the home without user-dirs.dirs"),
     pytest.param("Papers", "Papers", True, "words", id="the folder of the dictionary chosen before"),
+    pytest.param("Papers", "Papers", "others", "Papers", id="the documents folder after other programs' files"),
 ])
 def test_the_open_dialog_starts_where_dictionaries_are(app, open_dialog, documents, made, chosen_before, expected):
     home = _home(app, documents)
     if made:
         (home / made).mkdir()
-    if chosen_before:
+    if chosen_before == "others":
+        _others_recent_files(home, app.scratch)
+    elif chosen_before:
         first = open_dialog(home)
         first.type_name(app.dictionary)
         first.close_with("Return")
@@ -363,6 +433,38 @@ def test_the_open_dialog_starts_where_dictionaries_are(app, open_dialog, documen
     run.close_with("Return")
     assert run.display.answer(run.process, TYPE_3, "key Return") == 0
     assert bytes_of(app.output("3_letter_wordsdef.txt")) == LIST_OF_3
+
+
+# A start folder that is there but cannot be listed by the user (a folder they may pass through
+# and not read, or one closed to them) would open on GTK's "Permission denied": the dialog opens
+# in the next folder of the order instead.
+@pytest.mark.parametrize("locked, mode, expected", [
+    pytest.param("last", 0o311, "Papers", id="the documents folder when the last one cannot be listed"),
+    pytest.param("documents", 0o000, ".", id="the home when the documents folder is closed"),
+    pytest.param("documents", 0o100, ".", id="the home when the documents folder cannot be listed"),
+])
+def test_the_open_dialog_passes_over_a_folder_it_cannot_list(as_a_user, open_dialog, locked, mode, expected):
+    installation, home, prefix = as_a_user
+    (home / ".config").mkdir(exist_ok=True)
+    (home / ".config" / "user-dirs.dirs").write_text('XDG_DOCUMENTS_DIR="$HOME/Papers"\n')
+    last = installation.scratch / "last"
+    for folder in (home / "Papers", last):
+        folder.mkdir()
+        folder.joinpath("ABCdef.txt").write_bytes(b"LEX\nzzz\n")
+    if locked == "last":
+        recent = home / ".local" / "share" / "recently-used.xbel"
+        recent.parent.mkdir(parents=True)
+        recent.write_text(_RECENT.format(_RECENT_ITEM.format(uri=(last / "ABCdef.txt").as_uri(), program="nletter")))
+    (home / expected / "ABCdef.txt").write_bytes(WORDS)
+    for path in (home, *home.rglob("*")):
+        shutil.chown(path, home.stat().st_uid, home.stat().st_gid)
+    (last if locked == "last" else home / "Papers").chmod(mode)
+    run = open_dialog(home, cwd=installation.app, installation=installation, prefix=prefix)
+    run.type_name("ABCdef.txt")
+    run.display.screenshot("linux-open-dialog-unlisted-folder")
+    run.close_with("Return")
+    assert run.display.answer(run.process, TYPE_3, "key Return") == 0
+    assert bytes_of(installation.output("3_letter_wordsdef.txt")) == LIST_OF_3
 
 
 def _message_over(run):
@@ -394,6 +496,53 @@ def test_the_open_dialog_tells_a_name_of_no_file(app, open_dialog):
     assert run.process.wait(timeout=20) == 0
     assert display.boxes() == [], "no box of the program's says the file is missing"
     assert app.outputs() == [] and app.editor_calls() is None
+
+
+# Where GTK is told to use the desktop's portal (here none answers, and GTK shows its own dialog in
+# its place), the dialog is not the program's to keep open: a typed name of no file is told in a
+# message, and a new dialog asks again from the start folder, taking a typed name as the first.
+def test_the_portals_dialog_tells_a_name_of_no_file_and_asks_again(app, open_dialog):
+    home = _home(app, "Papers")
+    (home / "Papers").mkdir()
+    (home / "Papers" / "ABCdef.txt").write_bytes(WORDS)
+    run = open_dialog(home, GTK_USE_PORTAL="1")
+    display = run.display
+    run.type_name(app.scratch / "absent.txt")
+    run.close_with("Return")
+
+    def message():
+        return display.xdotool("search", "--onlyvisible", "--pid", str(run.process.pid)).split()
+    (told,) = until(message, 20, "the message that tells the name")
+    display.screenshot("linux-portal-dialog-no-file")
+    display.focus(told)
+    display.act("key Return")
+    (run.dialog,) = until(lambda: _open_dialogs(display), 20, "the Open dialog again")
+    display.focus(run.dialog)
+    time.sleep(0.5)  # a dialog just mapped may not yet take keys
+    run.type_name("ABCdef.txt")
+    run.close_with("Return")
+    assert display.answer(run.process, TYPE_3, "key Return") == 0
+    assert bytes_of(app.output("3_letter_wordsdef.txt")) == LIST_OF_3
+
+
+# A typed path to a file the user may not reach (in a folder closed to them) names a file that is
+# there: the dialog takes it, and the run ends on the program's own error box with the reason, not
+# on "There is no such file" over the dialog.
+def test_the_open_dialog_takes_a_file_the_user_may_not_reach(as_a_user, open_dialog):
+    installation, home, prefix = as_a_user
+    closed = installation.scratch / "closed"
+    closed.mkdir()
+    closed.joinpath("LEX19.txt").write_bytes(WORDS)
+    shutil.chown(closed, home.stat().st_uid, home.stat().st_gid)
+    closed.chmod(0)
+    run = open_dialog(home, cwd=installation.app, installation=installation, prefix=prefix)
+    # The location field's completion, typed into a folder that cannot be listed, asks a list it
+    # never made of every further letter: GTK's own fault, whoever types there.
+    run.tolerated = ("gtk_tree_model_get_iter_first: assertion 'GTK_IS_TREE_MODEL (tree_model)'",)
+    run.type_name(closed / "LEX19.txt")
+    run.close_with("Return")
+    assert run.display.answer(run.process, "", "key Return", shots="linux-open-dialog-unreachable") == 1
+    assert installation.outputs() == [] and installation.editor_calls() is None
 
 
 # The Open dialog's window destroyed from outside (a tool, a window manager, the session ending),

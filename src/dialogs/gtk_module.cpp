@@ -2,6 +2,7 @@
 // them what desktop users and their screen readers expect: the accessibility tree, the
 // desktop's theme and keys, native Wayland windows.
 #include <gdk/gdk.h>
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -9,6 +10,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -418,6 +422,66 @@ IconOfMessage iconOf(MessageIcon icon) {
   return {nullptr, nullptr};
 }
 
+// The part of the screen a box may take: the work area (without panels and docks) of the monitor
+// the pointer is on, where the box is centred.
+GdkRectangle workArea() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = nullptr;
+  if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
+    if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
+      gint x = 0, y = 0;
+      gdk_device_get_position(pointer, nullptr, &x, &y);
+      monitor = gdk_display_get_monitor_at_point(display, x, y);
+    }
+  }
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  GdkRectangle area{0, 0, 0, 0};
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  return area;
+}
+
+// A caret moved by the keys in a text taller than its view takes the view with it: the user who
+// reads the box by the keys reaches every line, and the buttons stay where they are.
+void keepCaretInView(GtkLabel* label, GtkMovementStep, gint, gboolean, gpointer scroller) {
+  gint caret = 0;
+  g_object_get(label, "cursor-position", &caret, nullptr);
+  PangoLayout* layout = gtk_label_get_layout(label);
+  const char* shown = pango_layout_get_text(layout);
+  PangoRectangle place;
+  pango_layout_index_to_pos(layout, static_cast<int>(g_utf8_offset_to_pointer(shown, caret) - shown), &place);
+  gint left = 0, top = 0;
+  gtk_label_get_layout_offsets(label, &left, &top);
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(GTK_WIDGET(label), &allocation);
+  const double y = top - allocation.y + PANGO_PIXELS(place.y);
+  GtkAdjustment* view = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller));
+  gtk_adjustment_clamp_page(view, y, y + PANGO_PIXELS(place.height));
+}
+
+// A box fits the work area, whatever its text (a path thousands of letters long, large text): its
+// lines are made shorter when it would be wider, and its text scrolls when it would be taller,
+// room kept for the window manager's title bar. Its buttons are always on the screen.
+void fitToWorkArea(GtkWidget* dialog, GtkWidget* message, GtkWidget* scroller) {
+  const GdkRectangle area = workArea();
+  if (area.width <= 0 || area.height <= 0) return;
+  const int titleBar = px(48);
+  GtkRequisition box, text;
+  gtk_widget_get_preferred_size(dialog, nullptr, &box);
+  gtk_widget_get_preferred_size(message, nullptr, &text);
+  if (box.width > area.width && text.width > 0) {
+    const int room = area.width - (box.width - text.width);
+    const int chars = gtk_label_get_max_width_chars(GTK_LABEL(message));
+    gtk_label_set_max_width_chars(GTK_LABEL(message), std::max(8, chars * std::max(room, 1) / text.width));
+    gtk_widget_get_preferred_size(dialog, nullptr, &box);
+  }
+  gtk_widget_get_preferred_size(scroller, nullptr, &text);
+  if (box.height > area.height - titleBar) {
+    const int room = area.height - titleBar - (box.height - text.height);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroller), std::max(px(48), room));
+  }
+}
+
 std::int32_t showMessageInWindow(const char* text, std::uint32_t style, const char* caption) {
   const MessageButtons buttons = messageButtons(style);
   // A message box is announced whole by screen readers, as GTK's own message dialogs are.
@@ -440,8 +504,15 @@ std::int32_t showMessageInWindow(const char* text, std::uint32_t style, const ch
   const std::string said = withLineFeeds(text);
   GtkWidget* message = newLabel(said);
   gtk_label_set_max_width_chars(GTK_LABEL(message), 70);
-  gtk_widget_set_valign(message, GTK_ALIGN_CENTER);
-  gtk_box_pack_start(GTK_BOX(content), message, TRUE, TRUE, 0);
+  // In a view of its own, which scrolls only when the text is taller than the screen allows.
+  GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller), TRUE);
+  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroller), TRUE);
+  gtk_widget_set_valign(scroller, GTK_ALIGN_CENTER);
+  gtk_container_add(GTK_CONTAINER(scroller), message);
+  g_signal_connect_after(message, "move-cursor", G_CALLBACK(keepCaretInView), scroller);
+  gtk_box_pack_start(GTK_BOX(content), scroller, TRUE, TRUE, 0);
   atk_object_set_description(gtk_widget_get_accessible(dialog), said.c_str());
 
   // The buttons in the desktop's order, each with its mnemonic (_Yes, _No...).
@@ -455,6 +526,9 @@ std::int32_t showMessageInWindow(const char* text, std::uint32_t style, const ch
   }
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), buttons.ids[buttons.defaultIndex]);
   g_signal_connect(dialog, "key-press-event", G_CALLBACK(onMessageKey), const_cast<MessageButtons*>(&buttons));
+  // Measured as it will be shown, before it is on the screen.
+  gtk_widget_show_all(gtk_dialog_get_content_area(GTK_DIALOG(dialog)));
+  fitToWorkArea(dialog, message, scroller);
   placeBox(dialog, -1, -1);
   ShownBox box(dialog);
   return box.run(defaultButton, buttons.escapeId);
@@ -475,7 +549,9 @@ std::string lastChosenFolder() {
     const gchar* exec = nullptr;
     guint count = 0;
     time_t when = 0;
-    if (!program || !gtk_recent_info_is_local(info) ||
+    // Asked first whether the item is this program's at all: GTK warns of every other
+    // program's file asked about, and the warning names the file in the session's log.
+    if (!program || !gtk_recent_info_is_local(info) || !gtk_recent_info_has_application(info, program) ||
         !gtk_recent_info_get_application_info(info, program, &exec, &count, &when) || when < latest) {
       continue;
     }
@@ -495,18 +571,46 @@ std::string lastChosenFolder() {
   return folder;
 }
 
+// A folder that is there but that the user may not list is passed over for the next one:
+// the dialog would open on GTK's "Permission denied" over an empty list.
+bool listable(const std::string& folder) {
+  return !folder.empty() && g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR) &&
+         g_access(folder.c_str(), R_OK | X_OK) == 0;
+}
+
 // Where the dialog opens: where the user last found a dictionary, else their documents folder
 // (as xdg-user-dirs names it), else their home. Left to itself, GTK opens on an empty "Recent" in
 // a fresh home, and a Ctrl+L from there moves the focus into a location field that is never
 // realized (GTK then complains of every key it is given).
 std::string startFolder() {
   std::string folder = lastChosenFolder();
-  if (folder.empty()) {
+  if (!listable(folder)) {
     const gchar* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-    if (documents && g_file_test(documents, G_FILE_TEST_IS_DIR)) folder = documents;
+    folder = documents ? documents : "";
   }
-  if (folder.empty()) folder = g_get_home_dir();
+  if (!listable(folder)) folder = g_get_home_dir();
   return folder;
+}
+
+// Whether a chosen name names no file: only a name that is not there, or under a file, is one.
+// A file the user may not reach (in a folder closed to them) is there, and its run goes on to
+// the program's own "cannot be read" with the reason, as a file dropped on the program would.
+bool namesNoFile(const char* name) {
+  GStatBuf status;
+  return g_stat(name, &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+// A name of no file told as GTK tells its own errors: over the dialog when it is ours, else in the
+// middle of the screen.
+void tellNoSuchFile(GtkWindow* dialog, const char* name) {
+  gchar* shown = g_filename_display_name(name);
+  const auto flags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
+  GtkWidget* error = gtk_message_dialog_new(dialog, flags, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "There is no such file");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(error), "%s\n\nCheck the file's name and folder.", shown);
+  g_free(shown);
+  if (!dialog) gtk_window_set_position(GTK_WINDOW(error), GTK_WIN_POS_CENTER);
+  ShownBox told(error);
+  gtk_dialog_run(GTK_DIALOG(error));
 }
 
 // A name typed for no file is told in the dialog, GTK's way, and the dialog stays with the name
@@ -515,17 +619,9 @@ std::string startFolder() {
 void refuseNameOfNoFile(GtkDialog* dialog, gint response, gpointer) {
   if (response != GTK_RESPONSE_ACCEPT) return;
   gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-  if (name && !g_file_test(name, G_FILE_TEST_EXISTS)) {
+  if (name && namesNoFile(name)) {
     g_signal_stop_emission_by_name(dialog, "response");
-    gchar* shown = g_filename_display_name(name);
-    const auto flags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
-    GtkWidget* error = gtk_message_dialog_new(GTK_WINDOW(dialog), flags, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK,
-                                              "There is no such file");
-    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(error), "%s\n\nCheck the file's name and folder.",
-                                             shown);
-    g_free(shown);
-    ShownBox told(error);
-    gtk_dialog_run(GTK_DIALOG(error));
+    tellNoSuchFile(GTK_WINDOW(dialog), name);
   }
   g_free(name);
 }
@@ -558,7 +654,7 @@ void describeChooser(GtkFileChooser* files) {
 bool takeChosen(GtkFileChooser* files, char* path, std::size_t capacity, bool* absent) {
   bool chosen = false;
   if (gchar* name = gtk_file_chooser_get_filename(files)) {
-    *absent = !g_file_test(name, G_FILE_TEST_EXISTS);
+    *absent = namesNoFile(name);
     const std::size_t length = std::strlen(name);
     chosen = !*absent && length < capacity;
     if (chosen) std::memcpy(path, name, length + 1);
@@ -571,17 +667,24 @@ bool chooseFileInWindow(const char* title, char* path, std::size_t capacity) {
   bool chosen = false;
   bool absent = false;
   if (portalWanted()) {
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
-                                                                "_Open", "_Cancel");
-    describeChooser(GTK_FILE_CHOOSER(chooser));
-    // The portal's dialog is not ours to keep open: a name of no file has it asked again.
+    // The portal's dialog is not ours to keep open: a name of no file is told, and a new dialog
+    // asks again from the start folder (one asked again keeps its last place, "Recent", and
+    // takes no typed name any more).
     do {
       absent = false;
-      if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) != GTK_RESPONSE_ACCEPT) break;
-      chosen = takeChosen(GTK_FILE_CHOOSER(chooser), path, capacity, &absent);
+      GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                                  "_Open", "_Cancel");
+      describeChooser(GTK_FILE_CHOOSER(chooser));
+      if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+        chosen = takeChosen(GTK_FILE_CHOOSER(chooser), path, capacity, &absent);
+      }
+      gchar* name = absent ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser)) : nullptr;
+      gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
+      g_object_unref(chooser);
+      while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+      if (name) tellNoSuchFile(nullptr, name);
+      g_free(name);
     } while (absent);
-    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
-    g_object_unref(chooser);
   } else {
     GtkWidget* dialog = gtk_file_chooser_dialog_new(title, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
                                                     GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
