@@ -89,11 +89,16 @@ class Prefix:
     def registry(self, key):
         """A key and its subkeys as {subkey (relative, '' for the key): {value name: value}}, or
         None when there is no such key. The default value is named ''."""
-        result = self.run("reg", "query", key, "/s")
+        for _ in range(3):
+            result = self.run("reg", "query", key, "/s")
+            said = result.text + result.stderr.decode(errors="replace")
+            # Under load Wine now and then ends reg before it prints anything (exit 1, nothing
+            # said): that is no answer, and reg is asked again.
+            if result.returncode == 0 or said.strip():
+                break
         if result.returncode != 0:
             # Only a key that is not there is None: reg failing for another reason (a busy
             # prefix) would let a wait for the key's removal end before it.
-            said = result.text + result.stderr.decode(errors="replace")
             assert "Unable to find" in said, f"reg query {key}: exit {result.returncode}: {said}"
             return None
         full = "HKEY_CURRENT_USER" + key[len("HKCU"):]
