@@ -18,7 +18,7 @@ import pytest
 
 from harness import display as display_module
 from harness.display import Deadline, until
-from harness.program import Installation
+from harness.program import GTK_MODULE, Installation
 
 MiB = 1 << 20
 # What the program says on the terminal when the windows cannot come up for want of memory, or
@@ -207,6 +207,48 @@ def test_windows_refused_for_memory_say_so(app, screen, limit):
     assert "there is too little memory for them)" in run.out, run.out
     assert "install nletter again" not in run.out and "GTK 3" not in run.out, run.out
     assert "List words of which length ? [3]" in run.out
+
+
+NO_STACK = ("The windows cannot be shown (the limit on the stack is too small for them). "
+            "The questions are asked here.")
+NOT_WHOLE = (f"The windows cannot be shown ({GTK_MODULE} beside the program is not whole; install nletter again). "
+             "The questions are asked here.")
+
+
+def _cut_module(app):
+    """The windows' module cut off after 20000 bytes, as a copy stopped midway leaves it."""
+    module = app.app / GTK_MODULE
+    module.write_bytes(module.read_bytes()[:20000])
+
+
+# Limits that GTK would meet only once loaded, and a module the loader would map past its end:
+# each was a signal (GLib's trap starting a thread, a stack overrun, a bus error), with nothing
+# said. A limit on data does not count address space only reserved; a thread's stack is as
+# large as the limit on the stack. The terminal asks, saying why, where the windows cannot come.
+@pytest.mark.parametrize("prefix, cut, told", [
+    pytest.param(("prlimit", f"--data={16 * MiB}", "--"), False, NO_ROOM, id="data 16 MiB"),
+    pytest.param(("prlimit", f"--data={24 * MiB}", "--"), False, NO_ROOM, id="data 24 MiB"),
+    pytest.param(("prlimit", f"--stack={32 << 10}", "--"), False, NO_STACK, id="stack 32 KiB"),
+    pytest.param(("prlimit", f"--stack={92 << 10}", "--"), False, NO_STACK, id="stack 92 KiB"),
+    pytest.param((), True, NOT_WHOLE, id="a module cut off"),
+])
+def test_limits_the_windows_would_meet_later_are_told(app, screen, prefix, cut, told):
+    if cut:
+        _cut_module(app)
+    run = app.run(app.dictionary, answers="3\nn\n", prefix=prefix, DISPLAY=screen.name)
+    assert run.status == 0, run.out
+    assert run.out.startswith(told + "\n"), run.out
+    assert "List words of which length ? [3]" in run.out
+
+
+# Room enough on the stack and for data: the windows come, and a run under them ends with exit 0.
+@pytest.mark.parametrize("limit", [f"--stack={256 << 10}", f"--data={300 * MiB}"])
+def test_windows_come_under_limits_that_leave_them_room(app, screen, limit):
+    screen.no_boxes()
+    process, said = _start(app, ["prlimit", limit, "--", app.program, app.dictionary], _on_display(app, screen),
+                           "roomy")
+    status, boxes = _answer_until_ended(screen, process, 3)
+    assert (status, _ending(status, boxes, said.read_text(errors="replace"))) == (0, DONE)
 
 
 @pytest.fixture
