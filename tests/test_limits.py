@@ -292,6 +292,24 @@ def test_a_thread_limit_never_ends_a_run_by_a_signal(as_another_user, screen):
     assert endings[64] == DONE, endings
 
 
+# A dictionary large enough to be read in parts by the run's threads, under a limit that leaves
+# room for the windows' threads but not for the whole pool as well: the pool takes what is left
+# after the windows' threads, and the first box still has its own (GLib's worker thread was
+# started there, and its refusal was GLib's trap). From one thread above the windows' check to
+# as many as the machine has processors.
+def test_a_thread_limit_leaves_the_boxes_their_threads_after_a_large_read(as_another_user, screen):
+    app, home, as_user = as_another_user
+    dictionary = app.words / "large.txt"
+    dictionary.write_bytes(b"header\n" + b"abcdefgh\n" * 11_000_000)  # 99 MB
+    for limit in sorted({9, 12, max(9, os.cpu_count() or 1)}):
+        screen.no_boxes()
+        process, said = _start(app, ["prlimit", f"--nproc={limit}", "--", *as_user, app.program, dictionary],
+                               _on_display(app, screen, HOME=home), f"large-{limit}")
+        status, boxes = _answer_until_ended(screen, process, 8)
+        text = said.read_text(errors="replace")
+        assert _ending(status, boxes, text) in (REFUSED, DONE), f"under {limit} threads: {text!r}"
+
+
 # --- The display lost while a box is up ----------------------------------------------------------
 @pytest.fixture
 def own_server():

@@ -84,6 +84,12 @@ GtkWidget* newLabel(const std::string& text);
 // memory, and fontconfig may crash: what it needs later, with the dictionary in memory, it might
 // not find.
 void takeWhatTheBoxesNeed() {
+  // GLib's worker thread ("gmain") is started by whatever first needs it, and it cannot be
+  // refused: the input box's field (its input method loads the compose table as a task) and the
+  // Open dialog (the recent files it watches) would start it at the first box, when the
+  // dictionary's reading may have taken every thread the system still lets the program have.
+  // GTask's class starts it; the tasks' own pool copes with threads it cannot have.
+  g_type_class_unref(g_type_class_ref(G_TYPE_TASK));
   GtkWidget* dialog = newBox("", ATK_ROLE_ALERT);  // never shown, and named by no title
   GtkWidget* label = newLabel("List words of which length ? 0123456789");
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), label, TRUE, TRUE, 0);
