@@ -476,6 +476,21 @@ def _message_over(run):
     return shown
 
 
+# Without a window manager to fit it, GTK's file chooser took a size of its own, taller than a
+# screen of 800 lines (its buttons cut off): it fits the screen, whole, whatever the screen.
+@pytest.mark.parametrize("size", ["1280x800", "1024x600"])
+def test_the_open_dialog_fits_a_small_screen_without_a_window_manager(app, new_display, size):
+    screen = new_display(size, managed=False)
+    run = OpenDialogRun(app, screen, _home(app))
+    shape = dict(line.split("=") for line in screen.xdotool("getwindowgeometry", "--shell", run.dialog).split())
+    x, y, width, height = (int(shape[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+    wide, high = (int(n) for n in size.split("x"))
+    assert 0 <= x and 0 <= y and x + width <= wide and y + height <= high, shape
+    run.close_with("Escape")
+    assert run.process.wait(timeout=20) == 0
+    assert "Gtk-CRITICAL" not in run.told()
+
+
 # A typed name that names no file is told in the dialog, as GTK tells its own errors (a message
 # over it), and the dialog stays with the name for the user to mend; the run goes on only with a
 # file that is there, here none: Escape ends it quietly.

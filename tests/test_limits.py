@@ -18,7 +18,7 @@ import pytest
 
 from harness import display as display_module
 from harness.display import Deadline, until
-from harness.program import Installation
+from harness.program import GTK_MODULE, Installation
 
 MiB = 1 << 20
 # What the program says on the terminal when the windows cannot come up for want of memory, or
@@ -209,6 +209,48 @@ def test_windows_refused_for_memory_say_so(app, screen, limit):
     assert "List words of which length ? [3]" in run.out
 
 
+NO_STACK = ("The windows cannot be shown (the limit on the stack is too small for them). "
+            "The questions are asked here.")
+NOT_WHOLE = (f"The windows cannot be shown ({GTK_MODULE} beside the program is not whole; install nletter again). "
+             "The questions are asked here.")
+
+
+def _cut_module(app):
+    """The windows' module cut off after 20000 bytes, as a copy stopped midway leaves it."""
+    module = app.app / GTK_MODULE
+    module.write_bytes(module.read_bytes()[:20000])
+
+
+# Limits that GTK would meet only once loaded, and a module the loader would map past its end:
+# each was a signal (GLib's trap starting a thread, a stack overrun, a bus error), with nothing
+# said. A limit on data does not count address space only reserved; a thread's stack is as
+# large as the limit on the stack. The terminal asks, saying why, where the windows cannot come.
+@pytest.mark.parametrize("prefix, cut, told", [
+    pytest.param(("prlimit", f"--data={16 * MiB}", "--"), False, NO_ROOM, id="data 16 MiB"),
+    pytest.param(("prlimit", f"--data={24 * MiB}", "--"), False, NO_ROOM, id="data 24 MiB"),
+    pytest.param(("prlimit", f"--stack={32 << 10}", "--"), False, NO_STACK, id="stack 32 KiB"),
+    pytest.param(("prlimit", f"--stack={92 << 10}", "--"), False, NO_STACK, id="stack 92 KiB"),
+    pytest.param((), True, NOT_WHOLE, id="a module cut off"),
+])
+def test_limits_the_windows_would_meet_later_are_told(app, screen, prefix, cut, told):
+    if cut:
+        _cut_module(app)
+    run = app.run(app.dictionary, answers="3\nn\n", prefix=prefix, DISPLAY=screen.name)
+    assert run.status == 0, run.out
+    assert run.out.startswith(told + "\n"), run.out
+    assert "List words of which length ? [3]" in run.out
+
+
+# Room enough on the stack and for data: the windows come, and a run under them ends with exit 0.
+@pytest.mark.parametrize("limit", [f"--stack={256 << 10}", f"--data={300 * MiB}"])
+def test_windows_come_under_limits_that_leave_them_room(app, screen, limit):
+    screen.no_boxes()
+    process, said = _start(app, ["prlimit", limit, "--", app.program, app.dictionary], _on_display(app, screen),
+                           "roomy")
+    status, boxes = _answer_until_ended(screen, process, 3)
+    assert (status, _ending(status, boxes, said.read_text(errors="replace"))) == (0, DONE)
+
+
 @pytest.fixture
 def as_another_user(build):
     """An installation that a user who owns none of it can run and read, and the prefix that runs
@@ -248,6 +290,24 @@ def test_a_thread_limit_never_ends_a_run_by_a_signal(as_another_user, screen):
             assert text.startswith(NO_THREADS), text
     assert endings[1] == TERMINAL, endings
     assert endings[64] == DONE, endings
+
+
+# A dictionary large enough to be read in parts by the run's threads, under a limit that leaves
+# room for the windows' threads but not for the whole pool as well: the pool takes what is left
+# after the windows' threads, and the first box still has its own (GLib's worker thread was
+# started there, and its refusal was GLib's trap). From one thread above the windows' check to
+# as many as the machine has processors.
+def test_a_thread_limit_leaves_the_boxes_their_threads_after_a_large_read(as_another_user, screen):
+    app, home, as_user = as_another_user
+    dictionary = app.words / "large.txt"
+    dictionary.write_bytes(b"header\n" + b"abcdefgh\n" * 11_000_000)  # 99 MB
+    for limit in sorted({9, 12, max(9, os.cpu_count() or 1)}):
+        screen.no_boxes()
+        process, said = _start(app, ["prlimit", f"--nproc={limit}", "--", *as_user, app.program, dictionary],
+                               _on_display(app, screen, HOME=home), f"large-{limit}")
+        status, boxes = _answer_until_ended(screen, process, 8)
+        text = said.read_text(errors="replace")
+        assert _ending(status, boxes, text) in (REFUSED, DONE), f"under {limit} threads: {text!r}"
 
 
 # --- The display lost while a box is up ----------------------------------------------------------

@@ -282,6 +282,8 @@ def test_a_display_that_does_not_open_leaves_the_questions_to_the_terminal(app, 
     run = app.run(app.dictionary, answers="3\ny\n", DISPLAY=dead_display)
     output = app.output("3_letter_wordsX19.txt")
     assert run.status == 0, run.out
+    assert run.out.startswith(f"The windows cannot be shown (the display {dead_display} does not answer). "
+                              "The questions are asked here.\n"), run.out
     assert "List words of which length ? [3]" in run.out
     assert bytes_of(output) == LIST_OF_3
     assert run.out.endswith(f"The word list is in\n{output}\n"), run.out

@@ -2,6 +2,7 @@
 // none does. The windows are the program's module beside it (gtk_module.h), loaded only when a
 // display is named: a run on a terminal does not load GTK at all.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/mman.h>
@@ -24,6 +25,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/gtk_module.h"
 #include "dialogs/module_failure.h"
+#include "dialogs/module_image.h"
 #include "dialogs/terminal_dialogs.h"
 #include "platform/platform.h"
 
@@ -54,9 +56,16 @@ constexpr int kThreadsForWindows = 8;
 // meanwhile (the dictionary, the words) leaves the box this much to be drawn with.
 constexpr std::size_t kRoomForABox = 24 * kMiB;
 
-// Address space taken and given back at once: no page of it is ever touched.
+// The stack GTK's threads and the main thread's drawing need: a thread's stack is as large as
+// the limit on the stack, and GTK's, fontconfig's and GLib's threads overrun one below this,
+// with no word said (a crash). Measured: the boxes and the Open dialog come up from 100 KiB on;
+// the check asks for more, for another theme or more fonts.
+constexpr rlim_t kStackForWindows = 256 * 1024;
+
+// Memory taken and given back at once: no page of it is ever touched, so that none is used.
+// Writable and private, it counts against a limit on data as on the address space.
 void* reserveAddressSpace(std::size_t size) {
-  void* room = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void* room = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   return room == MAP_FAILED ? nullptr : room;
 }
 
@@ -99,13 +108,48 @@ bool threadsLeft() {
   return count == kThreadsForWindows;
 }
 
-// Under a limit on the address space, the C library's allocator would give each of GTK's threads
+bool limited(int resource) {
+  struct rlimit limit{};
+  return getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
+bool stackLeft() {
+  struct rlimit limit{};
+  return getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kStackForWindows;
+}
+
+// Under a limit on the address space or on data, the C library's allocator would give each of GTK's threads
 // an arena of its own, 64 MiB of address space each, for as long as there is room: what the next
 // thread's stack needs would be gone, and which thread meets the limit would be chance. Every
 // thread allocates from the one arena instead.
 void keepToOneArena() {
-  struct rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) mallopt(M_ARENA_MAX, 1);
+  if (limited(RLIMIT_AS) || limited(RLIMIT_DATA)) mallopt(M_ARENA_MAX, 1);
+}
+
+// Whether the module's file holds what its headers name: read, never mapped, as a mapping of a
+// file cut short ends the process at the first page past its end.
+bool moduleFileWhole(const std::string& path) {
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return false;
+  constexpr std::size_t kLargest = 256 * kMiB;  // far above any module of ours
+  std::string bytes;
+  std::vector<char> part(64 * 1024);  // not on the stack, which may be held small
+  bool readAll = true;
+  for (;;) {
+    const ssize_t got = read(file, part.data(), part.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      readAll = got == 0;
+      break;
+    }
+    if (bytes.size() + static_cast<std::size_t>(got) > kLargest) {
+      readAll = false;
+      break;
+    }
+    bytes.append(part.data(), static_cast<std::size_t>(got));
+  }
+  close(file);
+  return readAll && elfImageWhole(bytes);
 }
 
 // The room kept for the boxes while none is up.
@@ -129,6 +173,11 @@ class BoxShown {
   BoxShown& operator=(const BoxShown&) = delete;
 };
 
+void tellNoWindows(const std::string& reason) {
+  const std::string told = "The windows cannot be shown (" + reason + "). The questions are asked here.";
+  showNoteOnTerminal(decodeUtf8(byteText(told)), stderr);
+}
+
 // The windows, once a display is named and opens; null where the terminal asks instead. A
 // module that cannot be loaded (GTK missing, say) is told once, with the reason.
 const GtkWindows* gtkWindows() {
@@ -150,6 +199,10 @@ const GtkWindows* gtkWindows() {
     reason = "the program's own folder cannot be found";
   } else if (access(path.c_str(), F_OK) != 0) {
     reason = std::string(kGtkModuleName) + " is missing beside the program: install nletter again";
+  } else if (!stackLeft()) {
+    reason = "the limit on the stack is too small for them";
+  } else if (!moduleFileWhole(path)) {
+    reason = std::string(kGtkModuleName) + " beside the program is not whole; install nletter again";
   } else {
     keepToOneArena();
     if (!addressSpaceLeft(kRoomForWindows)) {
@@ -164,17 +217,24 @@ const GtkWindows* gtkWindows() {
     }
   }
   if (!module) {
-    const std::string told = "The windows cannot be shown (" + reason + "). The questions are asked here.";
-    showNoteOnTerminal(decodeUtf8(byteText(told)), stderr);
+    tellNoWindows(reason);
     return nullptr;
   }
   const auto open = reinterpret_cast<decltype(&nletterGtkOpen)>(dlsym(module, "nletterGtkOpen"));
   windows.ask = reinterpret_cast<decltype(&nletterGtkAsk)>(dlsym(module, "nletterGtkAsk"));
   windows.message = reinterpret_cast<decltype(&nletterGtkMessage)>(dlsym(module, "nletterGtkMessage"));
   windows.chooseFile = reinterpret_cast<decltype(&nletterGtkChooseFile)>(dlsym(module, "nletterGtkChooseFile"));
-  opened = open && windows.ask && windows.message && windows.chooseFile && open() == 1;
-  if (opened) takeBoxRoom();
-  return opened ? &windows : nullptr;
+  if (!(open && windows.ask && windows.message && windows.chooseFile)) {
+    tellNoWindows(std::string(kGtkModuleName) + " lacks what the program asks of it; install nletter again");
+    return nullptr;
+  }
+  opened = open() == 1;
+  if (!opened) {
+    tellNoWindows(x11 && *x11 ? "the display " + std::string(x11) + " does not answer" : "the display does not answer");
+    return nullptr;
+  }
+  takeBoxRoom();
+  return &windows;
 }
 
 // The field's text, handed over by the module.

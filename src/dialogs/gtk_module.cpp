@@ -88,6 +88,12 @@ GtkWidget* newLabel(const std::string& text);
 // memory, and fontconfig may crash: what it needs later, with the dictionary in memory, it might
 // not find.
 void takeWhatTheBoxesNeed() {
+  // GLib's worker thread ("gmain") is started by whatever first needs it, and it cannot be
+  // refused: the input box's field (its input method loads the compose table as a task) and the
+  // Open dialog (the recent files it watches) would start it at the first box, when the
+  // dictionary's reading may have taken every thread the system still lets the program have.
+  // GTask's class starts it; the tasks' own pool copes with threads it cannot have.
+  g_type_class_unref(g_type_class_ref(G_TYPE_TASK));
   GtkWidget* dialog = newBox("", ATK_ROLE_ALERT);  // never shown, and named by no title
   GtkWidget* label = newLabel("List words of which length ? 0123456789");
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), label, TRUE, TRUE, 0);
@@ -663,6 +669,28 @@ bool takeChosen(GtkFileChooser* files, char* path, std::size_t capacity, bool* a
   return chosen;
 }
 
+// GTK's file chooser asks for a size of its own (some 1100 by 820 pixels), and without a
+// window manager to fit it nothing does: on a screen of 800 lines its buttons were cut off. Once
+// GTK has chosen the size, at the map, the dialog is made to fit the screen's work area, and
+// centred in it.
+void fitToWorkArea(GtkWidget* dialog, gpointer) {
+  GdkDisplay* display = gtk_widget_get_display(dialog);
+  GdkWindow* window = gtk_widget_get_window(dialog);
+  GdkMonitor* monitor = window ? gdk_display_get_monitor_at_window(display, window) : nullptr;
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(dialog), &width, &height);
+  if (area.width <= 0 || area.height <= 0 || (width <= area.width && height <= area.height)) return;
+  width = std::min(width, area.width);
+  height = std::min(height, area.height);
+  gtk_window_resize(GTK_WINDOW(dialog), width, height);
+  gtk_window_move(GTK_WINDOW(dialog), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+}
+
 bool chooseFileInWindow(const char* title, char* path, std::size_t capacity) {
   bool chosen = false;
   bool absent = false;
@@ -691,6 +719,7 @@ bool chooseFileInWindow(const char* title, char* path, std::size_t capacity) {
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     describeChooser(GTK_FILE_CHOOSER(dialog));
     g_signal_connect(dialog, "response", G_CALLBACK(refuseNameOfNoFile), nullptr);
+    g_signal_connect_after(dialog, "map", G_CALLBACK(fitToWorkArea), nullptr);
     // Destroyed from outside, the dialog answers nothing, and is not touched again.
     ShownBox box(dialog);
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
