@@ -673,15 +673,8 @@ bool takeChosen(GtkFileChooser* files, char* path, std::size_t capacity, bool* a
 // window manager to fit it nothing does: on a screen of 800 lines its buttons were cut off. Once
 // GTK has chosen the size, at the map, the dialog is made to fit the screen's work area, and
 // centred in it.
-void fitToWorkArea(GtkWidget* dialog, gpointer) {
-  GdkDisplay* display = gtk_widget_get_display(dialog);
-  GdkWindow* window = gtk_widget_get_window(dialog);
-  GdkMonitor* monitor = window ? gdk_display_get_monitor_at_window(display, window) : nullptr;
-  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
-  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor) return;
-  GdkRectangle area{};
-  gdk_monitor_get_workarea(monitor, &area);
+void fitChooserToWorkArea(GtkWidget* dialog, gpointer) {
+  const GdkRectangle area = workArea();
   int width = 0, height = 0;
   gtk_window_get_size(GTK_WINDOW(dialog), &width, &height);
   if (area.width <= 0 || area.height <= 0 || (width <= area.width && height <= area.height)) return;
@@ -719,7 +712,7 @@ bool chooseFileInWindow(const char* title, char* path, std::size_t capacity) {
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     describeChooser(GTK_FILE_CHOOSER(dialog));
     g_signal_connect(dialog, "response", G_CALLBACK(refuseNameOfNoFile), nullptr);
-    g_signal_connect_after(dialog, "map", G_CALLBACK(fitToWorkArea), nullptr);
+    g_signal_connect_after(dialog, "map", G_CALLBACK(fitChooserToWorkArea), nullptr);
     // Destroyed from outside, the dialog answers nothing, and is not touched again.
     ShownBox box(dialog);
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
