@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -49,17 +50,32 @@ TEST(RunInParts, APartThatCutsItsOwnWorkIntoPartsDoesItAll) {
   for (std::size_t k = 0; k < marks.size(); ++k) EXPECT_EQ(marks[k].load(), 1) << k;
 }
 
-TEST(RunInParts, ThePoolIsStartedOnceAndOnlyAsFarAsNeeded) {
-  EXPECT_EQ(poolThreadsForTesting(), 0u);
+namespace {
+
+// The pool is the process's own: how it starts shows only in a process of its own, whatever the
+// other tests of this program did before it. Each finding is a bit of the exit code.
+[[noreturn]] void poolStartedOnceAndOnlyAsFarAsNeeded() {
+  int found = 0;
+  if (poolThreadsForTesting() != 0) found |= 1;
   marksOf(1);
-  EXPECT_EQ(poolThreadsForTesting(), 0u) << "one part needs no thread";
+  if (poolThreadsForTesting() != 0) found |= 2;  // one part needs no thread
   marksOf(3);
   const std::size_t three = poolThreadsForTesting();
-  EXPECT_LE(three, 2u);
+  if (three > 2) found |= 4;
   marksOf(3);
-  EXPECT_EQ(poolThreadsForTesting(), three) << "the threads of the first work are kept for the next";
+  if (poolThreadsForTesting() != three) found |= 8;  // the threads of the first work are kept
   marksOf(500);
-  EXPECT_LE(poolThreadsForTesting(), tuning::kMostParts - 1);
+  if (poolThreadsForTesting() > tuning::kMostParts - 1) found |= 16;
+  std::_Exit(found);
+}
+
+}  // namespace
+
+TEST(RunInParts, ThePoolIsStartedOnceAndOnlyAsFarAsNeeded) {
+  // "threadsafe": the statement runs in a new run of this program, never in a copy of this one,
+  // whose pool would count threads the copy does not have.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(poolStartedOnceAndOnlyAsFarAsNeeded(), testing::ExitedWithCode(0), "");
 }
 
 TEST(WorkBeside, IsDoneOnceWhetherOrNotAThreadTookIt) {
@@ -174,7 +190,9 @@ namespace {
 
 TEST(RunInParts, WithoutThreadsTheCallerDoesEveryPart) {
   // No thread of the pool can be given its stack: every part is done all the same, on the
-  // calling thread.
+  // calling thread. A copy of this process would have a pool that counts threads it does not
+  // have: the child is a new run of the program.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(partsWithoutRoomForThreads(), testing::ExitedWithCode(0), "");
 }
 #endif
