@@ -14,14 +14,12 @@ import os
 import re
 import shutil
 import subprocess
-import tempfile
 import time
-from pathlib import Path
 
 import pytest
 
 from harness.display import Deadline, until
-from harness.program import LIST_OF_3, WORDS, Installation, bytes_of, contents
+from harness.program import LIST_OF_3, WORDS, Installation, bytes_of, contents, installation_of_another_user
 from harness.texts import HINT
 from harness.texts import QUESTION_ARGUMENT as QUESTION
 
@@ -361,23 +359,8 @@ def as_a_user(build, app):
         home.mkdir()
         yield app, home, ()
         return
-    if not shutil.which("setpriv"):
-        pytest.skip("setpriv, to run as another user, is missing")
-    folder = Path(tempfile.mkdtemp(prefix="nletter-user-"))
-    try:
-        folder.chmod(0o755)
-        installation = Installation(build, folder)
-        home = folder / "home"
-        home.mkdir()
-        user = 2_000_000_000 + os.getpid() % 1_000_000
-        for path in (folder, *folder.rglob("*")):
-            os.chown(path, user, user)
-        yield installation, home, ("setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", "--")
-    finally:
-        for path in folder.rglob("*"):  # the folders a case locked, opened again for the removal
-            if path.is_dir() and not path.is_symlink():
-                path.chmod(0o755)
-        shutil.rmtree(folder)
+    with installation_of_another_user(build, "nletter-user-", owns_all=True) as made:
+        yield made
 
 
 # Started from the menu, the program asks for the dictionary in GTK's Open dialog: a path typed

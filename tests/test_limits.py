@@ -8,17 +8,14 @@ while a box is up: the run ends as that box's Cancel would end it."""
 
 import contextlib
 import os
-import shutil
 import subprocess
-import tempfile
 import time
-from pathlib import Path
 
 import pytest
 
 from harness import display as display_module
 from harness.display import Deadline, until
-from harness.program import GTK_MODULE, Installation
+from harness.program import GTK_MODULE, Installation, installation_of_another_user
 
 MiB = 1 << 20
 # What the program says on the terminal when the windows cannot come up for want of memory, or
@@ -259,19 +256,8 @@ def as_another_user(build):
     runs as nobody at once would share nobody's count)."""
     if os.geteuid() != 0:
         pytest.skip("a user's limit on threads is tried from root, running as another user")
-    if not shutil.which("setpriv"):
-        pytest.skip("setpriv, to run as another user, is missing")
-    folder = Path(tempfile.mkdtemp(prefix="nletter-threads-"))
-    try:
-        folder.chmod(0o755)
-        installation = Installation(build, folder)
-        home = folder / "home"
-        home.mkdir()
-        user = 2_000_000_000 + os.getpid() % 1_000_000
-        os.chown(home, user, user)
-        yield installation, home, ("setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", "--")
-    finally:
-        shutil.rmtree(folder)
+    with installation_of_another_user(build, "nletter-threads-", owns_all=False) as made:
+        yield made
 
 
 # As few threads as the process alone up to room for the windows' own: the questions come on the

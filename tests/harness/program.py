@@ -1,12 +1,14 @@
 """The built program as a user meets it: in a folder of its own, the stand-in editor on the PATH
 (or, for Windows, beside it), a dictionary somewhere else, answers typed on its input."""
 
+import contextlib
 import hashlib
 import os
 import re
 import shutil
 import stat
 import subprocess
+import tempfile
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -143,3 +145,31 @@ def contents(folder, leaving_out=()):
             what = stat.S_IFMT(info.st_mode)
         found[str(relative)] = (what, info.st_mtime_ns, info.st_mode)
     return found
+
+
+@contextlib.contextmanager
+def installation_of_another_user(build, prefix, owns_all):
+    """From root: an installation in a fresh folder, its home owned by a user number of the
+    run's own (whom no other process counts against; two runs as nobody at once would share
+    nobody's limits), and the prefix that runs a command as that user. With OWNS_ALL the user
+    owns the whole installation (permissions hold for a user, not for root); else only the home,
+    the rest being readable. Yields (installation, home, prefix)."""
+    import pytest
+
+    if not shutil.which("setpriv"):
+        pytest.skip("setpriv, to run as another user, is missing")
+    folder = Path(tempfile.mkdtemp(prefix=prefix))
+    try:
+        folder.chmod(0o755)
+        installation = Installation(build, folder)
+        home = folder / "home"
+        home.mkdir()
+        user = 2_000_000_000 + os.getpid() % 1_000_000
+        for path in (folder, *folder.rglob("*")) if owns_all else (home,):
+            os.chown(path, user, user)
+        yield installation, home, ("setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", "--")
+    finally:
+        for path in folder.rglob("*"):  # the folders a case locked, opened again for the removal
+            if path.is_dir() and not path.is_symlink():
+                path.chmod(0o755)
+        shutil.rmtree(folder)
