@@ -546,10 +546,13 @@ def test_the_open_dialog_takes_a_file_the_user_may_not_reach(as_a_user, open_dia
 # The Open dialog's window destroyed from outside (a tool, a window manager, the session ending),
 # alone or under its message, ends the run as Cancel would, never a crash. Memory given back is
 # filled with a pattern (and GLib takes all of it from malloc), so that a freed dialog used again
-# shows.
-@pytest.mark.parametrize("under_its_message", [False, True], ids=["the dialog", "the dialog under its message"])
-def test_an_open_dialog_destroyed_from_outside_ends_the_run_quietly(app, open_dialog, under_its_message):
-    run = open_dialog(_home(app), MALLOC_PERTURB_="165", G_SLICE="always-malloc")
+# shows. The portal's dialog, where no portal answers, is GTK's own file chooser in the program,
+# which tells the desktop's dialog nothing when it is destroyed: the run must not wait for ever.
+@pytest.mark.parametrize("under_its_message, portal", [(False, False), (True, False), (False, True)],
+                         ids=["the dialog", "the dialog under its message", "the portal's dialog"])
+def test_an_open_dialog_destroyed_from_outside_ends_the_run_quietly(app, open_dialog, under_its_message, portal):
+    variables = {"GTK_USE_PORTAL": "1"} if portal else {}
+    run = open_dialog(_home(app), MALLOC_PERTURB_="165", G_SLICE="always-malloc", **variables)
     if under_its_message:
         run.type_name(app.scratch / "absent.txt")
         run.display.act("key Return")

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cstring>
@@ -684,6 +685,58 @@ void fitChooserToWorkArea(GtkWidget* dialog, gpointer) {
   gtk_window_move(GTK_WINDOW(dialog), area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
 }
 
+// The wait for the desktop's dialog. Where no portal answers, GTK shows its own file chooser in
+// this process instead, and that window destroyed from outside (a tool, the session's end) sends
+// the desktop's dialog no answer at all: the wait would never end. Such a window of GTK's is
+// watched while the wait lasts, and its end is the answer Cancel gives. The window is held until
+// the watch ends, after the desktop's dialog is gone, which still speaks of it then.
+class NativeWait {
+ public:
+  NativeWait() = default;
+  NativeWait(const NativeWait&) = delete;
+  NativeWait& operator=(const NativeWait&) = delete;
+  ~NativeWait() {
+    for (const auto& [window, handler] : watched_) {
+      if (g_signal_handler_is_connected(window, handler)) g_signal_handler_disconnect(window, handler);
+      g_object_unref(window);
+    }
+    if (loop_) g_main_loop_unref(loop_);
+  }
+
+  gint run(GtkFileChooserNative* chooser) {
+    if (!loop_) loop_ = g_main_loop_new(nullptr, FALSE);
+    response_ = GTK_RESPONSE_CANCEL;
+    const gulong answered = g_signal_connect(chooser, "response", G_CALLBACK(onResponse), this);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+    // The program shows no file chooser of its own meanwhile: one on the screen now is GTK's.
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* window = windows; window; window = window->next) {
+      if (!GTK_IS_FILE_CHOOSER_DIALOG(window->data) || !gtk_widget_get_visible(GTK_WIDGET(window->data))) continue;
+      g_object_ref(window->data);
+      watched_.emplace_back(GTK_WIDGET(window->data),
+                            g_signal_connect(window->data, "destroy", G_CALLBACK(onDestroyed), this));
+    }
+    g_list_free(windows);
+    if (gtk_native_dialog_get_visible(GTK_NATIVE_DIALOG(chooser))) g_main_loop_run(loop_);
+    g_signal_handler_disconnect(chooser, answered);
+    return response_;
+  }
+
+ private:
+  static void onResponse(GtkNativeDialog*, gint response, gpointer self) {
+    static_cast<NativeWait*>(self)->end(response);
+  }
+  static void onDestroyed(GtkWidget*, gpointer self) { static_cast<NativeWait*>(self)->end(GTK_RESPONSE_CANCEL); }
+  void end(gint response) {
+    response_ = response;
+    if (g_main_loop_is_running(loop_)) g_main_loop_quit(loop_);
+  }
+
+  GMainLoop* loop_ = nullptr;
+  gint response_ = GTK_RESPONSE_CANCEL;
+  std::vector<std::pair<GtkWidget*, gulong>> watched_;
+};
+
 bool chooseFileInWindow(const char* title, char* path, std::size_t capacity) {
   bool chosen = false;
   bool absent = false;
@@ -693,10 +746,11 @@ bool chooseFileInWindow(const char* title, char* path, std::size_t capacity) {
     // takes no typed name any more).
     do {
       absent = false;
+      NativeWait wait;  // ends after the dialog below
       GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title, nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
                                                                   "_Open", "_Cancel");
       describeChooser(GTK_FILE_CHOOSER(chooser));
-      if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+      if (wait.run(chooser) == GTK_RESPONSE_ACCEPT) {
         chosen = takeChosen(GTK_FILE_CHOOSER(chooser), path, capacity, &absent);
       }
       gchar* name = absent ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser)) : nullptr;
