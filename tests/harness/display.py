@@ -280,3 +280,14 @@ if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in ("start", "stop"):
         sys.exit("usage: display.py start|stop STATE_FOLDER")
     (_start_command if sys.argv[1] == "start" else _stop_command)(Path(sys.argv[2]))
+
+
+def on_display(app, display, **variables):
+    """The environment of the program run from a desktop: the case's display, the stand-in
+    editor first on the PATH."""
+    return dict(app.env(**variables), DISPLAY=display.name)
+
+
+def open_dialogs(display):
+    """The Open dialogs ("Choose a dictionary") on the display."""
+    return display.xdotool("search", "--onlyvisible", "--name", "^Choose a dictionary$").split()
