@@ -780,6 +780,69 @@ def test_upgrade_over_a_link_named_uninstall_exe_installs_nothing(prefix, clean,
         (chosen / "uninstall.exe").write_bytes(uninstaller)
 
 
+@contextlib.contextmanager
+def small_disk(folder):
+    """FOLDER, made, a file system of its own (a tmpfs) whose size the block may set with
+    resize(bytes): a disk that fills up."""
+    if os.geteuid() != 0:
+        pytest.skip("skipped: a disk that fills up (a tmpfs mounted) needs root")
+    folder.mkdir()
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", folder], check=True)
+
+    def resize(size):
+        subprocess.run(["mount", "-o", f"remount,size={size}", folder], check=True)
+
+    try:
+        yield resize
+    finally:
+        subprocess.run(["umount", folder], check=True)
+
+
+def used(folder):
+    stats = os.statvfs(folder)
+    return (stats.f_blocks - stats.f_bfree) * stats.f_frsize
+
+
+# A disk too full for the new program: the part of it written is deleted, and over an earlier
+# install the earlier program put back, which its shortcuts start; a second run once there is
+# room installs as over any earlier install.
+@pytest.mark.parametrize("case", ["fresh", "update"])
+def test_silent_install_on_a_full_disk_leaves_no_part_of_a_file(prefix, clean, setup, version, unpacked_zip,
+                                                               tmp_path, case):
+    before = clean
+    disk = tmp_path / "disk"
+    with small_disk(disk) as resize:
+        chosen = disk / "nletter"
+        if case == "update":
+            earlier = earlier_installer(unpacked_zip, tmp_path)
+            assert prefix.run(earlier, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
+            earlier_files = {p.name: p.read_bytes() for p in chosen.iterdir()}
+        # Room for half the new program.
+        resize(used(disk) + (unpacked_zip / "nletter.exe").stat().st_size // 2)
+        result = prefix.run(setup, "/S", "/D=" + prefix.windows(chosen))
+        assert result.returncode == 2, result.text
+        assert f"Setup cannot write {prefix.windows(chosen / 'nletter.exe')}" in result.text, result.text
+        if case == "fresh":
+            assert_nothing_made(prefix, before, result, "nothing was installed")
+            assert list(disk.rglob("*")) == [], "no part of the program left"
+            return
+        assert "the earlier version's nletter.exe stays in place" in result.text, result.text
+        assert {p.name: p.read_bytes() for p in chosen.iterdir()} == earlier_files, "the earlier install as it was"
+        assert prefix.registry(UNINSTALL_KEY)[""]["DisplayVersion"] == "0.9.0"
+        links = prefix.links(prefix.profile / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu"
+                             / "Programs" / f"{TITLE}.lnk")
+        assert links[0]["target"] == prefix.windows(chosen / "nletter.exe")
+
+        resize("4m")
+        result = prefix.run(setup, "/S")
+        assert result.returncode == 0, result.text
+        assert "Kept" not in result.text, result.text
+        assert (chosen / "nletter.exe").read_bytes() == (unpacked_zip / "nletter.exe").read_bytes()
+        assert_entries(prefix, chosen, version)
+        prefix.uninstall(chosen)
+        assert not chosen.exists()
+
+
 # --- By its pages, into a folder of the user's own files --------------------------------------------
 
 @contextlib.contextmanager

@@ -104,6 +104,8 @@ Var kept           ; the names of the files kept as the user's, separated by ", 
 Var keptNote       ; what the finish page says of them
 Var fresh          ; 1 when no install had an entry at the start: what fails is all taken back
 Var namedFolder    ; the folder /D= names, as taken, or empty
+Var writing        ; the name of the file being written, or empty
+Var writingAside   ; the name its earlier file was moved aside to, or empty when its name was free
 
 ; The installer's pages: what to install, where (skipped on an upgrade, which goes where the
 ; earlier version is, so that its word lists stay beside the program), then an offer to try it.
@@ -414,6 +416,8 @@ Function takeBack
       ${EndIf}
     ${Loop}
   ${EndIf}
+  ; Out of the install folder, which Windows removes not while it is the current one.
+  SetOutPath $TEMP
   !insertmacro removeMadeFolders
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 FunctionEnd
@@ -421,6 +425,13 @@ FunctionEnd
 ; With pages, a file setup could not write was told in NSIS's own box, whose Abort ends the
 ; install here: what was made is taken back as when the setup stops itself.
 Function .onInstFailed
+  ; NSIS ends the install itself when a file cannot be written to its end (a full disk),
+  ; silently too.
+  ${If} $writing != ""
+    Call undoWrite
+    Call failedWriteText
+    Call tell
+  ${EndIf}
   Call takeBack
 FunctionEnd
 
@@ -500,22 +511,48 @@ before, or it was changed, or it is a link)."
   Call tell
 FunctionEnd
 
-; After a file NAME ($R1) could not be written: the earlier one, moved aside to $R3 when MOVED
-; is 1, is put back, and the install ends.
-Function failToWrite
+; Before the file NAME ($R1) is written: its name is free, or its file, setup's, was moved aside
+; to $R3 when MOVED ($R0) is 1.
+Function startWrite
+  StrCpy $writing $R1
+  StrCpy $writingAside ""
   ${If} $R0 == 1
-  ${AndIfNot} ${FileExists} "$INSTDIR\$R1"
-    StrCpy $R5 "$INSTDIR\$R3"
-    StrCpy $R6 "$INSTDIR\$R1"
+    StrCpy $writingAside $R3
+  ${EndIf}
+FunctionEnd
+
+; After the file being written could not be: whatever is at its name is what this write left (a
+; part of the file, on a full disk), for the name was free or its file moved aside before; it is
+; deleted, and the file moved aside put back with its record.
+Function undoWrite
+  StrCpy $R6 "$INSTDIR\$writing"
+  ${If} ${FileExists} $R6
+  ${AndIfNot} ${FileExists} "$R6\*.*"
+    Delete $R6
+  ${EndIf}
+  ${If} $writingAside != ""
+  ${AndIfNot} ${FileExists} $R6
+    StrCpy $R5 "$INSTDIR\$writingAside"
     System::Call "kernel32::MoveFileExW(w R5, w R6, i 0) i .R8"
     ${If} $R8 <> 0
-      DeleteRegValue HKCU "${FILES_KEY}" $R3
+      DeleteRegValue HKCU "${FILES_KEY}" $writingAside
     ${EndIf}
   ${EndIf}
-  StrCpy $R2 "Setup cannot write $INSTDIR\$R1 (the disk is full, or the folder may not be written to): nothing was installed."
+FunctionEnd
+
+; What a failed write says, in $R2.
+Function failedWriteText
+  StrCpy $R2 "Setup cannot write $INSTDIR\$writing (the disk is full, or the folder may not be written to): nothing was installed."
   ${If} $fresh != 1
-    StrCpy $R2 "Setup cannot write $INSTDIR\$R1 (the disk is full, or the folder may not be written to): the update stopped half-way; the files it did not replace are the earlier version's."
+    StrCpy $R2 "Setup cannot write $INSTDIR\$writing (the disk is full, or the folder may not be written to): the update stopped; the earlier version's $writing stays in place, as do the files it had not yet replaced."
   ${EndIf}
+FunctionEnd
+
+; After the file being written could not be: it is undone, and the install ends.
+Function failToWrite
+  Call undoWrite
+  Call failedWriteText
+  StrCpy $writing ""
   Call fail
 FunctionEnd
 
@@ -532,11 +569,13 @@ FunctionEnd
     ${Else}
       StrCpy $R0 0
     ${EndIf}
+    Call startWrite
     ClearErrors
     File "${STAGE}\${NAME}"
     ${If} ${Errors}
       Call failToWrite
     ${EndIf}
+    StrCpy $writing ""
     ${If} $R0 = 1
       Call deleteAside
     ${EndIf}
@@ -601,11 +640,13 @@ setup would have to replace it: nothing was installed. Move it away and run the 
   ${Else}
     StrCpy $R0 0
   ${EndIf}
+  Call startWrite
   ClearErrors
   WriteUninstaller "$INSTDIR\uninstall.exe"
   ${If} ${Errors}
     Call failToWrite
   ${EndIf}
+  StrCpy $writing ""
   ${If} $R0 = 1
     Call deleteAside
   ${EndIf}
