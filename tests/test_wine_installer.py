@@ -554,11 +554,15 @@ def test_silent_uninstall_of_an_install_recorded_with_a_long_path_prefix(prefix,
     ("Q:\\nl", "is on Q:, which is not there"),
     ("C:\\", "is the root of C:"),
     ("C:/", "is the root of C:"),
+    ("C:\\.", "is the root of C:"),
+    ("C:\\x\\..", "is the root of C:"),
+    ("c:\\Windows\\..\\.\\", "is the root of c:"),
     ("\\\\.\\C:\\nl", "is a device's name"),
     ("nl", "is not a full path"),
     ("C:nl", "is not a full path"),
     ("C:\\a<b", "holds <, which no folder's name may hold"),
-], ids=["no_such_drive", "drive_root", "drive_root_slash", "device", "relative", "drive_relative", "bad_character"])
+], ids=["no_such_drive", "drive_root", "drive_root_slash", "drive_root_dot", "drive_root_dots",
+    "drive_root_dots_and_dot", "device", "relative", "drive_relative", "bad_character"])
 def test_silent_install_refuses_a_folder_named_wrong(prefix, clean, setup, named, why):
     assert_nothing_made(prefix, clean, prefix.run(setup, "/S", "/D=" + named), why)
 

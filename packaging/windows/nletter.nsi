@@ -907,6 +907,22 @@ $LOCALAPPDATA\Programs\nletter."
     StrCpy $0 "$R2 is on $R5, which is not there: name a folder on a drive you have."
     Return
   ${EndIf}
+  ; And as Windows resolves its . and .. (C:\. and C:\x\.. are the root too).
+  StrCpy $R9 $R4
+  System::Call "kernel32::GetFullPathNameW(w R9, i ${NSIS_MAX_STRLEN}, w .R9, p 0) i .R8"
+  ${If} $R8 > 0
+  ${AndIf} $R8 < ${NSIS_MAX_STRLEN}
+    ${Do}
+      StrCpy $R3 $R9 "" -1
+      ${If} $R3 != "\"
+        ${Break}
+      ${EndIf}
+      StrCpy $R9 $R9 -1
+    ${Loop}
+    ${If} $R9 == $R5
+      StrCpy $R6 ""
+    ${EndIf}
+  ${EndIf}
   ${If} $R6 == ""
     StrCpy $0 "$R2 is the root of $R5: name a folder of its own, such as $R5\nletter."
     Return
