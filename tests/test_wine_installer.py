@@ -567,6 +567,26 @@ def test_silent_install_refuses_a_folder_named_wrong(prefix, clean, setup, named
     assert_nothing_made(prefix, clean, prefix.run(setup, "/S", "/D=" + named), why)
 
 
+def test_silent_install_on_an_empty_drive_makes_only_its_folder(prefix, clean, setup, version, tmp_path):
+    # A drive with nothing on it (a Wine drive of an empty folder) is there; its root is not setup's.
+    devices = prefix.folder / "prefix" / "dosdevices"
+    letter = next(f"{c}:" for c in "rstuvwxyjklmnop" if not os.path.lexists(devices / f"{c}:"))
+    drive = tmp_path / "drive"
+    drive.mkdir()
+    (devices / letter).symlink_to(drive)
+    try:
+        result = prefix.run(setup, "/S", f"/D={letter.upper()}\\nl")
+        assert result.returncode == 0, result.text
+        assert (drive / "nl" / "nletter.exe").exists()
+        assert prefix.registry(UNINSTALL_KEY)[""]["MadeFolders"] == f"{letter.upper()}\\nl", "the root not made"
+        # By the drive's name, which the install knows.
+        assert prefix.start(f"{letter.upper()}\\nl\\uninstall.exe", "/S").wait(SECONDS) == 0
+        prefix.wait_uninstalled()
+        assert list(drive.iterdir()) == []
+    finally:
+        (devices / letter).unlink()
+
+
 # A folder of the user's that was there before (their Favorites, holding one word list of a
 # list's name) is not the install's: neither it nor that list goes with the uninstall. Only a
 # list written after the install does.

@@ -326,6 +326,23 @@ FunctionEnd
 
 ; --- Installing ---------------------------------------------------------------------------------
 
+; Whether the folder PATH (on the stack) is there, 1 or 0 on the stack, by its attributes: a
+; search for what it holds (PATH\*.*) finds nothing in an empty drive, whose root has no . entry.
+Function folderThere
+  Exch $0
+  Push $1
+  System::Call "kernel32::GetFileAttributesW(w r0) i .r1"
+  StrCpy $0 0
+  ${If} $1 <> -1
+    IntOp $1 $1 & 16  ; FILE_ATTRIBUTE_DIRECTORY
+    ${If} $1 <> 0
+      StrCpy $0 1
+    ${EndIf}
+  ${EndIf}
+  Pop $1
+  Exch $0
+FunctionEnd
+
 ; Makes the install folder and whichever of its parents are missing, and records the ones it made
 ; (deepest first, separated by |, which no path holds) for the uninstaller, which removes them
 ; only when they are empty. A folder that was there before is never recorded, whatever it holds:
@@ -335,16 +352,23 @@ FunctionEnd
 Function makeFolders
   StrCpy $0 $INSTDIR
   StrCpy $1 ""
-  ${DoUntil} ${FileExists} "$0\*.*"
-    ${If} $1 == ""
-      StrCpy $1 $0
-    ${Else}
-      StrCpy $1 "$1|$0"
+  ${Do}
+    Push "$0\"
+    Call folderThere
+    Pop $2
+    ${If} $2 == 1
+      ${Break}
     ${EndIf}
+    ; A drive's root, which has no parent, is never setup's.
     ${GetParent} $0 $2
     ${If} $2 == $0
     ${OrIf} $2 == ""
       ${Break}
+    ${EndIf}
+    ${If} $1 == ""
+      StrCpy $1 $0
+    ${Else}
+      StrCpy $1 "$1|$0"
     ${EndIf}
     StrCpy $0 $2
   ${Loop}
@@ -903,7 +927,10 @@ $LOCALAPPDATA\Programs\nletter."
     StrCpy $0 "$R2 is not a full path: name the folder with its drive, such as C:\Words."
     Return
   ${EndIf}
-  ${IfNot} ${FileExists} "$R5\*.*"
+  Push "$R5\"
+  Call folderThere
+  Pop $R3
+  ${If} $R3 != 1
     StrCpy $0 "$R2 is on $R5, which is not there: name a folder on a drive you have."
     Return
   ${EndIf}
