@@ -715,6 +715,23 @@ def test_upgrade_keeps_the_word_lists_then_removal_leaves_nothing(prefix, clean,
     assert prefix.registry(OPEN_WITH_KEY) is None
 
 
+def test_upgrade_of_an_install_that_recorded_no_time_removes_its_lists_by_their_names(prefix, clean, setup,
+                                                                                       unpacked_zip, tmp_path):
+    # An older setup recorded no time since which the lists are the install's: those written
+    # before the update are the install's by their names, as that setup's uninstaller took them.
+    earlier = earlier_installer(unpacked_zip, tmp_path)
+    chosen = tmp_path / "Apps" / "nletter"
+    assert prefix.run(earlier, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
+    removed = prefix.run("reg", "delete", UNINSTALL_KEY, "/v", "ListsSince", "/f")
+    assert removed.returncode == 0, removed.text
+    (chosen / "3_letter_wordsX19.txt").write_bytes(LIST_OF_3)
+    os.utime(chosen / "3_letter_wordsX19.txt", (time.time() - 60, time.time() - 60))
+    assert prefix.run(setup, "/S").returncode == 0, "the update"
+    assert "ListsSince" not in prefix.registry(UNINSTALL_KEY)[""]
+    prefix.uninstall(chosen, "/REMOVEWORDLISTS")
+    assert not (tmp_path / "Apps").exists(), "the list removed, and the folders with it"
+
+
 def test_upgrade_with_another_folder_named_says_where_it_goes(prefix, clean, setup, version, unpacked_zip,
                                                              tmp_path):
     earlier = earlier_installer(unpacked_zip, tmp_path)

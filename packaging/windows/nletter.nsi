@@ -630,15 +630,20 @@ setup would have to replace it: nothing was installed. Move it away and run the 
   ${EndIf}
   ; The records of an install elsewhere, whose folder has gone, are nothing here.
   ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  StrCpy $4 $fresh
   ${If} $0 != $INSTDIR
     DeleteRegKey HKCU "${FILES_KEY}"
     DeleteRegValue HKCU "${UNINSTALL_KEY}" "MadeFolders"
     DeleteRegValue HKCU "${UNINSTALL_KEY}" "ListsSince"
+    StrCpy $4 1
   ${EndIf}
   ; The word lists the program writes from now on are the install's (a file of a list's name
-  ; that is older was there before: the user's); an update keeps the first install's time.
+  ; that is older was there before: the user's); an update keeps the first install's time, and
+  ; an update of an install that recorded none (an older setup's) none: its lists, written
+  ; before this update, are told by their names alone.
   ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "ListsSince"
   ${If} $0 == ""
+  ${AndIf} $4 == 1
     System::Call "*(i, i) p .r1"
     System::Call "kernel32::GetSystemTimeAsFileTime(p r1)"
     System::Call "*$1(i .r2, i .r3)"
