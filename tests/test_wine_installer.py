@@ -512,6 +512,30 @@ def test_silent_install_that_cannot_write_makes_nothing(prefix, clean, setup, tm
         assert [p.name for p in (tmp_path / "Made").iterdir()] == ([] if case == "unwritable" else ["notes"])
 
 
+def test_silent_install_after_the_folder_was_deleted_by_hand_takes_back_its_failure(prefix, clean, setup,
+                                                                                    tmp_path):
+    # The entry of an install whose folder is gone is no install: a failure takes back what it
+    # made, that entry with it, and records nothing of its own in it.
+    chosen = tmp_path / "Made" / "nletter"
+    assert prefix.run(setup, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
+    shutil.rmtree(chosen)
+    if subprocess.run(["chattr", "+i", chosen.parent], capture_output=True).returncode != 0:
+        pytest.skip("the file system takes no immutable folder (chattr +i)")
+    try:
+        result = prefix.run(setup, "/S", "/D=" + prefix.windows(chosen))
+    finally:
+        subprocess.run(["chattr", "-i", chosen.parent], check=True)
+    assert result.returncode == 2, result.text
+    assert "Setup cannot make the folder" in result.text, result.text
+    assert prefix.registry(UNINSTALL_KEY) is None, "no entry left"
+    # The first install's shortcuts, which the deleted folder's uninstaller can no longer remove.
+    programs = prefix.profile / "AppData" / "Roaming" / "Microsoft" / "Windows"
+    for link in (programs / "Start Menu" / "Programs" / f"{TITLE}.lnk", programs / "SendTo" / f"{TITLE}.lnk"):
+        link.unlink(missing_ok=True)
+    assert prefix.run("reg", "delete", OPEN_WITH_KEY, "/f").returncode == 0
+    assert new_files(prefix, clean) == []
+
+
 # /D= as the user wrote it: a / stands for \, and \\?\ before a path names the same folder,
 # which Apps & features keeps by its plain name (and its uninstaller, then, removes).
 @pytest.mark.parametrize("case", ["slashes", "a_slash_among_backslashes", "long_path_prefix"])

@@ -733,12 +733,12 @@ Function .onInit
   ${EndIf}
   ; An earlier version, found by its entry: installed over, in its folder, with its choices.
   ReadRegStr $earlierFolder HKCU "${UNINSTALL_KEY}" "InstallLocation"
-  StrCpy $fresh 0
-  ${If} $earlierFolder == ""
-    StrCpy $fresh 1
-  ${EndIf}
+  ; An entry whose program has gone (its folder deleted by hand) is no install: what fails is
+  ; taken back, its entry with it.
+  StrCpy $fresh 1
   ${If} $earlierFolder != ""
   ${AndIf} ${FileExists} "$earlierFolder\nletter.exe"
+    StrCpy $fresh 0
     StrCpy $INSTDIR $earlierFolder
     ReadRegStr $earlierVersion HKCU "${UNINSTALL_KEY}" "DisplayVersion"
     ReadRegDWORD $0 HKCU "${UNINSTALL_KEY}" "DesktopShortcut"
