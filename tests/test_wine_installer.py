@@ -13,7 +13,9 @@ keys); an upgrade over an earlier version's installer, silently and by its pages
 user changed and links in place of the program's files; a folder holding files it did not make
 (the user's own, a zip unpacked there): kept byte for byte silently, refused by the pages; a
 folder with a % in its path, under Program Files or in the Windows folder, refused; a folder it
-cannot make or write to: said, exit code 2, nothing made; /D= taken as written (a / as \\, no
+cannot make or write to, or a disk too full for its files: said, exit code 2, nothing made and
+no part of a file left, an earlier version put back as it was; a drive with nothing on it taken,
+its root never the installer's; /D= taken as written (a / as \\, no
 \\\\?\\) or refused, never replaced by another folder; uninstalled
 silently and by its pages, the word lists removed by their names only, and only those written
 since the install, and no folder that was there before. What is left on drive C: afterwards is compared with what was there before. Whatever a case installed is
