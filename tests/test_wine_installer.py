@@ -13,7 +13,9 @@ keys); an upgrade over an earlier version's installer, silently and by its pages
 user changed and links in place of the program's files; a folder holding files it did not make
 (the user's own, a zip unpacked there): kept byte for byte silently, refused by the pages; a
 folder with a % in its path, under Program Files or in the Windows folder, refused; a folder it
-cannot make or write to: said, exit code 2, nothing made; /D= taken as written (a / as \\, no
+cannot make or write to, or a disk too full for its files: said, exit code 2, nothing made and
+no part of a file left, an earlier version put back as it was; a drive with nothing on it taken,
+its root never the installer's; /D= taken as written (a / as \\, no
 \\\\?\\) or refused, never replaced by another folder; uninstalled
 silently and by its pages, the word lists removed by their names only, and only those written
 since the install, and no folder that was there before. What is left on drive C: afterwards is compared with what was there before. Whatever a case installed is
@@ -512,6 +514,30 @@ def test_silent_install_that_cannot_write_makes_nothing(prefix, clean, setup, tm
         assert [p.name for p in (tmp_path / "Made").iterdir()] == ([] if case == "unwritable" else ["notes"])
 
 
+def test_silent_install_after_the_folder_was_deleted_by_hand_takes_back_its_failure(prefix, clean, setup,
+                                                                                    tmp_path):
+    # The entry of an install whose folder is gone is no install: a failure takes back what it
+    # made, that entry with it, and records nothing of its own in it.
+    chosen = tmp_path / "Made" / "nletter"
+    assert prefix.run(setup, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
+    shutil.rmtree(chosen)
+    if subprocess.run(["chattr", "+i", chosen.parent], capture_output=True).returncode != 0:
+        pytest.skip("the file system takes no immutable folder (chattr +i)")
+    try:
+        result = prefix.run(setup, "/S", "/D=" + prefix.windows(chosen))
+    finally:
+        subprocess.run(["chattr", "-i", chosen.parent], check=True)
+    assert result.returncode == 2, result.text
+    assert "Setup cannot make the folder" in result.text, result.text
+    assert prefix.registry(UNINSTALL_KEY) is None, "no entry left"
+    # The first install's shortcuts, which the deleted folder's uninstaller can no longer remove.
+    programs = prefix.profile / "AppData" / "Roaming" / "Microsoft" / "Windows"
+    for link in (programs / "Start Menu" / "Programs" / f"{TITLE}.lnk", programs / "SendTo" / f"{TITLE}.lnk"):
+        link.unlink(missing_ok=True)
+    assert prefix.run("reg", "delete", OPEN_WITH_KEY, "/f").returncode == 0
+    assert new_files(prefix, clean) == []
+
+
 # /D= as the user wrote it: a / stands for \, and \\?\ before a path names the same folder,
 # which Apps & features keeps by its plain name (and its uninstaller, then, removes).
 @pytest.mark.parametrize("case", ["slashes", "a_slash_among_backslashes", "long_path_prefix"])
@@ -554,13 +580,37 @@ def test_silent_uninstall_of_an_install_recorded_with_a_long_path_prefix(prefix,
     ("Q:\\nl", "is on Q:, which is not there"),
     ("C:\\", "is the root of C:"),
     ("C:/", "is the root of C:"),
+    ("C:\\.", "is the root of C:"),
+    ("C:\\x\\..", "is the root of C:"),
+    ("c:\\Windows\\..\\.\\", "is the root of c:"),
     ("\\\\.\\C:\\nl", "is a device's name"),
     ("nl", "is not a full path"),
     ("C:nl", "is not a full path"),
     ("C:\\a<b", "holds <, which no folder's name may hold"),
-], ids=["no_such_drive", "drive_root", "drive_root_slash", "device", "relative", "drive_relative", "bad_character"])
+], ids=["no_such_drive", "drive_root", "drive_root_slash", "drive_root_dot", "drive_root_dots",
+    "drive_root_dots_and_dot", "device", "relative", "drive_relative", "bad_character"])
 def test_silent_install_refuses_a_folder_named_wrong(prefix, clean, setup, named, why):
     assert_nothing_made(prefix, clean, prefix.run(setup, "/S", "/D=" + named), why)
+
+
+def test_silent_install_on_an_empty_drive_makes_only_its_folder(prefix, clean, setup, version, tmp_path):
+    # A drive with nothing on it (a Wine drive of an empty folder) is there; its root is not setup's.
+    devices = prefix.folder / "prefix" / "dosdevices"
+    letter = next(f"{c}:" for c in "rstuvwxyjklmnop" if not os.path.lexists(devices / f"{c}:"))
+    drive = tmp_path / "drive"
+    drive.mkdir()
+    (devices / letter).symlink_to(drive)
+    try:
+        result = prefix.run(setup, "/S", f"/D={letter.upper()}\\nl")
+        assert result.returncode == 0, result.text
+        assert (drive / "nl" / "nletter.exe").exists()
+        assert prefix.registry(UNINSTALL_KEY)[""]["MadeFolders"] == f"{letter.upper()}\\nl", "the root not made"
+        # By the drive's name, which the install knows.
+        assert prefix.start(f"{letter.upper()}\\nl\\uninstall.exe", "/S").wait(SECONDS) == 0
+        prefix.wait_uninstalled()
+        assert list(drive.iterdir()) == []
+    finally:
+        (devices / letter).unlink()
 
 
 # A folder of the user's that was there before (their Favorites, holding one word list of a
@@ -691,6 +741,23 @@ def test_upgrade_keeps_the_word_lists_then_removal_leaves_nothing(prefix, clean,
     assert prefix.registry(OPEN_WITH_KEY) is None
 
 
+def test_upgrade_of_an_install_that_recorded_no_time_removes_its_lists_by_their_names(prefix, clean, setup,
+                                                                                       unpacked_zip, tmp_path):
+    # An older setup recorded no time since which the lists are the install's: those written
+    # before the update are the install's by their names, as that setup's uninstaller took them.
+    earlier = earlier_installer(unpacked_zip, tmp_path)
+    chosen = tmp_path / "Apps" / "nletter"
+    assert prefix.run(earlier, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
+    removed = prefix.run("reg", "delete", UNINSTALL_KEY, "/v", "ListsSince", "/f")
+    assert removed.returncode == 0, removed.text
+    (chosen / "3_letter_wordsX19.txt").write_bytes(LIST_OF_3)
+    os.utime(chosen / "3_letter_wordsX19.txt", (time.time() - 60, time.time() - 60))
+    assert prefix.run(setup, "/S").returncode == 0, "the update"
+    assert "ListsSince" not in prefix.registry(UNINSTALL_KEY)[""]
+    prefix.uninstall(chosen, "/REMOVEWORDLISTS")
+    assert not (tmp_path / "Apps").exists(), "the list removed, and the folders with it"
+
+
 def test_upgrade_with_another_folder_named_says_where_it_goes(prefix, clean, setup, version, unpacked_zip,
                                                              tmp_path):
     earlier = earlier_installer(unpacked_zip, tmp_path)
@@ -778,6 +845,69 @@ def test_upgrade_over_a_link_named_uninstall_exe_installs_nothing(prefix, clean,
         # The earlier uninstaller back, for the case's clean-up.
         (chosen / "uninstall.exe").unlink()
         (chosen / "uninstall.exe").write_bytes(uninstaller)
+
+
+@contextlib.contextmanager
+def small_disk(folder):
+    """FOLDER, made, a file system of its own (a tmpfs) whose size the block may set with
+    resize(bytes): a disk that fills up."""
+    if os.geteuid() != 0:
+        pytest.skip("skipped: a disk that fills up (a tmpfs mounted) needs root")
+    folder.mkdir()
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m", "tmpfs", folder], check=True)
+
+    def resize(size):
+        subprocess.run(["mount", "-o", f"remount,size={size}", folder], check=True)
+
+    try:
+        yield resize
+    finally:
+        subprocess.run(["umount", folder], check=True)
+
+
+def used(folder):
+    stats = os.statvfs(folder)
+    return (stats.f_blocks - stats.f_bfree) * stats.f_frsize
+
+
+# A disk too full for the new program: the part of it written is deleted, and over an earlier
+# install the earlier program put back, which its shortcuts start; a second run once there is
+# room installs as over any earlier install.
+@pytest.mark.parametrize("case", ["fresh", "update"])
+def test_silent_install_on_a_full_disk_leaves_no_part_of_a_file(prefix, clean, setup, version, unpacked_zip,
+                                                               tmp_path, case):
+    before = clean
+    disk = tmp_path / "disk"
+    with small_disk(disk) as resize:
+        chosen = disk / "nletter"
+        if case == "update":
+            earlier = earlier_installer(unpacked_zip, tmp_path)
+            assert prefix.run(earlier, "/S", "/D=" + prefix.windows(chosen)).returncode == 0
+            earlier_files = {p.name: p.read_bytes() for p in chosen.iterdir()}
+        # Room for half the new program.
+        resize(used(disk) + (unpacked_zip / "nletter.exe").stat().st_size // 2)
+        result = prefix.run(setup, "/S", "/D=" + prefix.windows(chosen))
+        assert result.returncode == 2, result.text
+        assert f"Setup cannot write {prefix.windows(chosen / 'nletter.exe')}" in result.text, result.text
+        if case == "fresh":
+            assert_nothing_made(prefix, before, result, "nothing was installed")
+            assert list(disk.rglob("*")) == [], "no part of the program left"
+            return
+        assert "the earlier version's nletter.exe stays in place" in result.text, result.text
+        assert {p.name: p.read_bytes() for p in chosen.iterdir()} == earlier_files, "the earlier install as it was"
+        assert prefix.registry(UNINSTALL_KEY)[""]["DisplayVersion"] == "0.9.0"
+        links = prefix.links(prefix.profile / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu"
+                             / "Programs" / f"{TITLE}.lnk")
+        assert links[0]["target"] == prefix.windows(chosen / "nletter.exe")
+
+        resize("4m")
+        result = prefix.run(setup, "/S")
+        assert result.returncode == 0, result.text
+        assert "Kept" not in result.text, result.text
+        assert (chosen / "nletter.exe").read_bytes() == (unpacked_zip / "nletter.exe").read_bytes()
+        assert_entries(prefix, chosen, version)
+        prefix.uninstall(chosen)
+        assert not chosen.exists()
 
 
 # --- By its pages, into a folder of the user's own files --------------------------------------------

@@ -104,6 +104,8 @@ Var kept           ; the names of the files kept as the user's, separated by ", 
 Var keptNote       ; what the finish page says of them
 Var fresh          ; 1 when no install had an entry at the start: what fails is all taken back
 Var namedFolder    ; the folder /D= names, as taken, or empty
+Var writing        ; the name of the file being written, or empty
+Var writingAside   ; the name its earlier file was moved aside to, or empty when its name was free
 
 ; The installer's pages: what to install, where (skipped on an upgrade, which goes where the
 ; earlier version is, so that its word lists stay beside the program), then an offer to try it.
@@ -324,6 +326,23 @@ FunctionEnd
 
 ; --- Installing ---------------------------------------------------------------------------------
 
+; Whether the folder PATH (on the stack) is there, 1 or 0 on the stack, by its attributes: a
+; search for what it holds (PATH\*.*) finds nothing in an empty drive, whose root has no . entry.
+Function folderThere
+  Exch $0
+  Push $1
+  System::Call "kernel32::GetFileAttributesW(w r0) i .r1"
+  StrCpy $0 0
+  ${If} $1 <> -1
+    IntOp $1 $1 & 16  ; FILE_ATTRIBUTE_DIRECTORY
+    ${If} $1 <> 0
+      StrCpy $0 1
+    ${EndIf}
+  ${EndIf}
+  Pop $1
+  Exch $0
+FunctionEnd
+
 ; Makes the install folder and whichever of its parents are missing, and records the ones it made
 ; (deepest first, separated by |, which no path holds) for the uninstaller, which removes them
 ; only when they are empty. A folder that was there before is never recorded, whatever it holds:
@@ -333,16 +352,23 @@ FunctionEnd
 Function makeFolders
   StrCpy $0 $INSTDIR
   StrCpy $1 ""
-  ${DoUntil} ${FileExists} "$0\*.*"
-    ${If} $1 == ""
-      StrCpy $1 $0
-    ${Else}
-      StrCpy $1 "$1|$0"
+  ${Do}
+    Push "$0\"
+    Call folderThere
+    Pop $2
+    ${If} $2 == 1
+      ${Break}
     ${EndIf}
+    ; A drive's root, which has no parent, is never setup's.
     ${GetParent} $0 $2
     ${If} $2 == $0
     ${OrIf} $2 == ""
       ${Break}
+    ${EndIf}
+    ${If} $1 == ""
+      StrCpy $1 $0
+    ${Else}
+      StrCpy $1 "$1|$0"
     ${EndIf}
     StrCpy $0 $2
   ${Loop}
@@ -414,6 +440,8 @@ Function takeBack
       ${EndIf}
     ${Loop}
   ${EndIf}
+  ; Out of the install folder, which Windows removes not while it is the current one.
+  SetOutPath $TEMP
   !insertmacro removeMadeFolders
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 FunctionEnd
@@ -421,6 +449,13 @@ FunctionEnd
 ; With pages, a file setup could not write was told in NSIS's own box, whose Abort ends the
 ; install here: what was made is taken back as when the setup stops itself.
 Function .onInstFailed
+  ; NSIS ends the install itself when a file cannot be written to its end (a full disk),
+  ; silently too.
+  ${If} $writing != ""
+    Call undoWrite
+    Call failedWriteText
+    Call tell
+  ${EndIf}
   Call takeBack
 FunctionEnd
 
@@ -500,22 +535,48 @@ before, or it was changed, or it is a link)."
   Call tell
 FunctionEnd
 
-; After a file NAME ($R1) could not be written: the earlier one, moved aside to $R3 when MOVED
-; is 1, is put back, and the install ends.
-Function failToWrite
+; Before the file NAME ($R1) is written: its name is free, or its file, setup's, was moved aside
+; to $R3 when MOVED ($R0) is 1.
+Function startWrite
+  StrCpy $writing $R1
+  StrCpy $writingAside ""
   ${If} $R0 == 1
-  ${AndIfNot} ${FileExists} "$INSTDIR\$R1"
-    StrCpy $R5 "$INSTDIR\$R3"
-    StrCpy $R6 "$INSTDIR\$R1"
+    StrCpy $writingAside $R3
+  ${EndIf}
+FunctionEnd
+
+; After the file being written could not be: whatever is at its name is what this write left (a
+; part of the file, on a full disk), for the name was free or its file moved aside before; it is
+; deleted, and the file moved aside put back with its record.
+Function undoWrite
+  StrCpy $R6 "$INSTDIR\$writing"
+  ${If} ${FileExists} $R6
+  ${AndIfNot} ${FileExists} "$R6\*.*"
+    Delete $R6
+  ${EndIf}
+  ${If} $writingAside != ""
+  ${AndIfNot} ${FileExists} $R6
+    StrCpy $R5 "$INSTDIR\$writingAside"
     System::Call "kernel32::MoveFileExW(w R5, w R6, i 0) i .R8"
     ${If} $R8 <> 0
-      DeleteRegValue HKCU "${FILES_KEY}" $R3
+      DeleteRegValue HKCU "${FILES_KEY}" $writingAside
     ${EndIf}
   ${EndIf}
-  StrCpy $R2 "Setup cannot write $INSTDIR\$R1 (the disk is full, or the folder may not be written to): nothing was installed."
+FunctionEnd
+
+; What a failed write says, in $R2.
+Function failedWriteText
+  StrCpy $R2 "Setup cannot write $INSTDIR\$writing (the disk is full, or the folder may not be written to): nothing was installed."
   ${If} $fresh != 1
-    StrCpy $R2 "Setup cannot write $INSTDIR\$R1 (the disk is full, or the folder may not be written to): the update stopped half-way; the files it did not replace are the earlier version's."
+    StrCpy $R2 "Setup cannot write $INSTDIR\$writing (the disk is full, or the folder may not be written to): the update stopped; the earlier version's $writing stays in place, as do the files it had not yet replaced."
   ${EndIf}
+FunctionEnd
+
+; After the file being written could not be: it is undone, and the install ends.
+Function failToWrite
+  Call undoWrite
+  Call failedWriteText
+  StrCpy $writing ""
   Call fail
 FunctionEnd
 
@@ -532,11 +593,13 @@ FunctionEnd
     ${Else}
       StrCpy $R0 0
     ${EndIf}
+    Call startWrite
     ClearErrors
     File "${STAGE}\${NAME}"
     ${If} ${Errors}
       Call failToWrite
     ${EndIf}
+    StrCpy $writing ""
     ${If} $R0 = 1
       Call deleteAside
     ${EndIf}
@@ -567,15 +630,20 @@ setup would have to replace it: nothing was installed. Move it away and run the 
   ${EndIf}
   ; The records of an install elsewhere, whose folder has gone, are nothing here.
   ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  StrCpy $4 $fresh
   ${If} $0 != $INSTDIR
     DeleteRegKey HKCU "${FILES_KEY}"
     DeleteRegValue HKCU "${UNINSTALL_KEY}" "MadeFolders"
     DeleteRegValue HKCU "${UNINSTALL_KEY}" "ListsSince"
+    StrCpy $4 1
   ${EndIf}
   ; The word lists the program writes from now on are the install's (a file of a list's name
-  ; that is older was there before: the user's); an update keeps the first install's time.
+  ; that is older was there before: the user's); an update keeps the first install's time, and
+  ; an update of an install that recorded none (an older setup's) none: its lists, written
+  ; before this update, are told by their names alone.
   ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "ListsSince"
   ${If} $0 == ""
+  ${AndIf} $4 == 1
     System::Call "*(i, i) p .r1"
     System::Call "kernel32::GetSystemTimeAsFileTime(p r1)"
     System::Call "*$1(i .r2, i .r3)"
@@ -601,11 +669,13 @@ setup would have to replace it: nothing was installed. Move it away and run the 
   ${Else}
     StrCpy $R0 0
   ${EndIf}
+  Call startWrite
   ClearErrors
   WriteUninstaller "$INSTDIR\uninstall.exe"
   ${If} ${Errors}
     Call failToWrite
   ${EndIf}
+  StrCpy $writing ""
   ${If} $R0 = 1
     Call deleteAside
   ${EndIf}
@@ -663,12 +733,12 @@ Function .onInit
   ${EndIf}
   ; An earlier version, found by its entry: installed over, in its folder, with its choices.
   ReadRegStr $earlierFolder HKCU "${UNINSTALL_KEY}" "InstallLocation"
-  StrCpy $fresh 0
-  ${If} $earlierFolder == ""
-    StrCpy $fresh 1
-  ${EndIf}
+  ; An entry whose program has gone (its folder deleted by hand) is no install: what fails is
+  ; taken back, its entry with it.
+  StrCpy $fresh 1
   ${If} $earlierFolder != ""
   ${AndIf} ${FileExists} "$earlierFolder\nletter.exe"
+    StrCpy $fresh 0
     StrCpy $INSTDIR $earlierFolder
     ReadRegStr $earlierVersion HKCU "${UNINSTALL_KEY}" "DisplayVersion"
     ReadRegDWORD $0 HKCU "${UNINSTALL_KEY}" "DesktopShortcut"
@@ -862,9 +932,28 @@ $LOCALAPPDATA\Programs\nletter."
     StrCpy $0 "$R2 is not a full path: name the folder with its drive, such as C:\Words."
     Return
   ${EndIf}
-  ${IfNot} ${FileExists} "$R5\*.*"
+  Push "$R5\"
+  Call folderThere
+  Pop $R3
+  ${If} $R3 != 1
     StrCpy $0 "$R2 is on $R5, which is not there: name a folder on a drive you have."
     Return
+  ${EndIf}
+  ; And as Windows resolves its . and .. (C:\. and C:\x\.. are the root too).
+  StrCpy $R9 $R4
+  System::Call "kernel32::GetFullPathNameW(w R9, i ${NSIS_MAX_STRLEN}, w .R9, p 0) i .R8"
+  ${If} $R8 > 0
+  ${AndIf} $R8 < ${NSIS_MAX_STRLEN}
+    ${Do}
+      StrCpy $R3 $R9 "" -1
+      ${If} $R3 != "\"
+        ${Break}
+      ${EndIf}
+      StrCpy $R9 $R9 -1
+    ${Loop}
+    ${If} $R9 == $R5
+      StrCpy $R6 ""
+    ${EndIf}
   ${EndIf}
   ${If} $R6 == ""
     StrCpy $0 "$R2 is the root of $R5: name a folder of its own, such as $R5\nletter."
